@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/CDeviceStrip.h"
+#include "app/CommandLine.h"
 #include "app/CMainWnd.h"
 #include "app/SimulatorMessages.h"
 #include "app/StartupProbe.h"
@@ -78,19 +79,14 @@ class TerminationRequest {
   struct sigaction oldInt_ {};
 };
 
-// The devices to simulate; empty when none, or when the option or the
-// variable is bad (said on standard error).
-sim::SimulationRequest ChooseSimulatedDevices(std::vector<std::string> arguments) {
-  std::optional<std::string> option;
-  std::string error;
-  if (!sim::TakeSimulateOption(arguments, &option, &error)) {
-    std::fprintf(stderr, "koru7315: %s\n", error.c_str());
-    return {};
-  }
+// The devices to simulate (empty for none); nullopt when the option or the
+// variable names something unknown, said on standard error with the usage.
+std::optional<sim::SimulationRequest> ChooseSimulatedDevices(const std::optional<std::string>& option) {
   sim::SimulationChoice choice;
+  std::string error;
   if (!sim::ChooseSimulation(option, &choice, &error)) {
-    std::fprintf(stderr, "koru7315: %s\n", error.c_str());
-    return {};
+    std::fprintf(stderr, "koru7315: %s\n\n%s", error.c_str(), UsageText().c_str());
+    return std::nullopt;
   }
   return choice.request;
 }
@@ -113,12 +109,16 @@ void RegisterCustomControls() {
 }
 
 int RunApplication(const ApplicationOptions& options) {
-  PrivateFonts fonts;
-  fonts.RegisterProgramFonts();
-
+  const CommandLine line = ParseCommandLine(options.arguments);
+  if (const std::optional<int> status = AnswerCommandLine(line)) return *status;
   // Chosen before the bus name is claimed: the simulator message is accepted
   // only while devices are simulated.
-  const sim::SimulationRequest simulated = ChooseSimulatedDevices(options.arguments);
+  const std::optional<sim::SimulationRequest> chosen = ChooseSimulatedDevices(line.simulate);
+  if (!chosen) return 2;
+  const sim::SimulationRequest& simulated = *chosen;
+
+  PrivateFonts fonts;
+  fonts.RegisterProgramFonts();
   std::unique_ptr<SingleInstance> instance =
       SingleInstance::Claim({}, simulated.Empty() ? ProgramMessagePolicy() : SimulatingProgramPolicy());
   if (instance->Role() == InstanceRole::Second) {

@@ -14,7 +14,8 @@ struct ApplicationOptions {
 
 // Needs a QApplication and the window backend already set. Answers the
 // process's exit status: 0 also for a second start, which only asks the
-// running instance to show itself.
+// running instance to show itself, and for --help and --version; 2 for an
+// argument it does not know.
 int RunApplication(const ApplicationOptions& options);
 
 // Registers the program's own control classes with the toolkit's factory.

@@ -1,0 +1,29 @@
+#pragma once
+// The program's own command line: --help, --version and --simulate LIST.
+// Qt's options (-platform, -display, ...) are taken out by Qt before this
+// reads what is left.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace koru {
+
+struct CommandLine {
+  enum class Action { Run, Help, Version, Error };
+  Action action = Action::Run;
+  std::optional<std::string> simulate;  // the list as given; checked when chosen
+  std::string error;                    // with Action::Error
+};
+
+// The first --help or --version wins over everything after it; anything the
+// program does not know is an error rather than ignored.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+std::string UsageText();
+std::string VersionText();
+
+// Prints what the command line asks for: usage or version on standard output
+// (exit status 0), an error with the usage on standard error (2). Nullopt when
+// the program should run.
+std::optional<int> AnswerCommandLine(const CommandLine& line);
+
+}  // namespace koru

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+
+namespace {
+
+using koru::CommandLine;
+
+struct LineCase {
+  std::vector<std::string> arguments;
+  CommandLine::Action action;
+  std::optional<std::string> simulate;
+};
+
+class CommandLineTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(CommandLineTest, Parses) {
+  const LineCase& c = GetParam();
+  const CommandLine line = koru::ParseCommandLine(c.arguments);
+  EXPECT_EQ(line.action, c.action);
+  EXPECT_EQ(line.simulate, c.simulate);
+  EXPECT_EQ(line.error.empty(), c.action != CommandLine::Action::Error);
+}
+
+using A = CommandLine::Action;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineTest,
+    ::testing::Values(LineCase{{}, A::Run, std::nullopt}, LineCase{{"--simulate", "mouse"}, A::Run, "mouse"},
+                      LineCase{{"--simulate=all"}, A::Run, "all"},
+                      // The list is checked when the devices are chosen, with the variable's.
+                      LineCase{{"--simulate=toaster"}, A::Run, "toaster"},
+                      LineCase{{"--help"}, A::Help, std::nullopt}, LineCase{{"-h"}, A::Help, std::nullopt},
+                      LineCase{{"--version"}, A::Version, std::nullopt},
+                      LineCase{{"--simulate", "none", "--help"}, A::Help, "none"},
+                      LineCase{{"--simulate"}, A::Error, std::nullopt},
+                      LineCase{{"--frobnicate"}, A::Error, std::nullopt},
+                      LineCase{{"--help=yes"}, A::Error, std::nullopt},
+                      LineCase{{"stray"}, A::Error, std::nullopt},
+                      LineCase{{"--bogus", "--help"}, A::Error, std::nullopt}));
+
+TEST(CommandLineText, UsageNamesEveryOptionAndEverySimulatedDevice) {
+  const std::string usage = koru::UsageText();
+  for (const char* word : {"--simulate", "--help", "--version", "keyboard-receiver", "mouse-receiver", "mousepad",
+                           "headset", "KORU_SIMULATE"})
+    EXPECT_NE(usage.find(word), std::string::npos) << word;
+  EXPECT_EQ(koru::VersionText().rfind("koru7315 ", 0), 0u);
+}
+
+}  // namespace
