@@ -16,10 +16,14 @@
 #include "toolkit/markup/CDialogBuilder.h"
 #include "toolkit/window/WindowRegistry.h"
 
+static_assert(CKestroUSBDevice::kDataFolderMessage == mainwnd::kDataFolderUnwritable);
+
 namespace {
 
 constexpr const char* kSelectLayout = "device_select_layout";
 constexpr const char* kPageLayout = "device_switch";
+// Every model's indicator lives here (the catalogue's power layout).
+constexpr const char* kPowerLayout = "device_power_switch";
 
 void Trace(const std::string& line) {
   if (koru::DebugOutputEnabled()) koru::DebugOutput(line);
@@ -129,8 +133,8 @@ CDeviceStrip::Device* CDeviceStrip::Create(int commandRow, int cableRow) {
   CDeviceOptionUI* itemControl = item.release();
   selectLayout->Add(itemControl);
   itemControl->SetGroup(modelRow.optionGroup);
+  // The name comes with the kind, from the language file.
   itemControl->SetKind(kind, modelRow.variant);
-  itemControl->SetName(modelRow.typeName);
   itemControl->BindPage(kPageLayout, pageLayout->GetItemIndex(page));
   itemControl->SetPowerLayout(modelRow.powerLayout, powerLayout->GetItemIndex(indicatorControl));
   itemControl->SetPage(page);
@@ -154,6 +158,19 @@ CDeviceStrip::Device* CDeviceStrip::Create(int commandRow, int cableRow) {
   page->StartLightThread();
   devices_.push_back(std::move(device));
   return &devices_.back();
+}
+
+void CDeviceStrip::CreatePagesInAdvance() {
+  // The first three model rows: mouse, keyboard, mouse pad. The headset's page
+  // comes when it is first seen.
+  for (std::size_t model = 0; model < 3 && model < DeviceModelTable.size(); ++model) {
+    const DeviceModel& row = DeviceModelTable[model];
+    const int commandRow = FindInterfaceRow(row.vendorId, row.productId, row.kind, row.variant);
+    const int cableRow = CableRowOf(commandRow);
+    if (cableRow >= 0 && Find(cableRow) == nullptr) Create(commandRow, cableRow);
+  }
+  // No tab shows yet: neither a page nor an indicator may.
+  AfterVisibilityChange();
 }
 
 // ---------------------------------------------------------------------------
@@ -267,35 +284,155 @@ void CDeviceStrip::SwitchConnection(Device& device, bool toCable, const std::str
 // ---------------------------------------------------------------------------
 // Tabs
 
-void CDeviceStrip::Show(Device& device) {
-  const bool anyVisible = CountVisibleTabs() > 0;
-  device.item->SetVisible(true);
-  if (!anyVisible || SelectedPage() == nullptr) device.item->Select(true);
+int CDeviceStrip::IndexOf(const Device& device) const {
+  CContainerUI* selectLayout = Container(kSelectLayout);
+  return selectLayout != nullptr ? selectLayout->GetItemIndex(device.item) : -1;
 }
 
-void CDeviceStrip::Remove(Device& device) {
-  const bool wasSelected = device.item->IsSelected();
-  device.item->SetVisible(false);
-  if (!wasSelected) return;
-  device.item->Select(false);
-  for (Device& other : devices_) {
-    if (other.item->IsItemVisible()) {
-      other.item->Select(true);
+CDeviceStrip::Device* CDeviceStrip::AtIndex(int index) {
+  CContainerUI* selectLayout = Container(kSelectLayout);
+  if (selectLayout == nullptr || index < 0 || index >= selectLayout->GetCount()) return nullptr;
+  CControlUI* item = selectLayout->GetItemAt(index);
+  for (Device& device : devices_)
+    if (device.item == item) return &device;
+  return nullptr;
+}
+
+int CDeviceStrip::SelectedIndex() {
+  for (Device& device : devices_)
+    if (device.item->IsItemVisible() && device.item->IsSelected()) return IndexOf(device);
+  return -1;
+}
+
+void CDeviceStrip::Remember(const Device& device) {
+  current_.index = IndexOf(device);
+  current_.kind = device.item->GetKind();
+  current_.variant = device.item->GetVariant();
+  current_.kindOffset = 0;
+  for (const Device& other : devices_) {
+    if (&other == &device) break;
+    if (other.item->GetKind() == current_.kind) ++current_.kindOffset;
+  }
+}
+
+CTabLayoutUI* CDeviceStrip::TabLayout(std::string_view name) const {
+  CControlUI* control = window_.GetPaintManager().FindControl(name);
+  return control != nullptr ? static_cast<CTabLayoutUI*>(control->GetInterface(DUI_CTR_TABLAYOUT)) : nullptr;
+}
+
+void CDeviceStrip::ShowIndicatorOf(const Device* device) {
+  CTabLayoutUI* powerLayout = TabLayout(device != nullptr ? device->item->GetPowerLayoutName() : kPowerLayout);
+  if (powerLayout == nullptr) return;
+  const int index = device != nullptr ? device->item->GetPowerIndex() : -1;
+  if (index >= 0) powerLayout->SelectItem(index, false);
+  powerLayout->SetVisible(index >= 0);
+}
+
+void CDeviceStrip::ShowTab(int index, bool show, bool select) {
+  Device* device = AtIndex(index);
+  if (device == nullptr) return;
+  device->item->SetVisible(show);
+  if (select) {
+    if (CTabLayoutUI* pages = TabLayout(kPageLayout)) {
+      pages->SetVisible(true);
+      pages->SelectItem(device->item->GetPageIndex(), false);
+    }
+    ShowIndicatorOf(device);
+    Remember(*device);
+  }
+  // The program selects without a notification: only the user's choice is routed.
+  device->item->Select(select);
+  AfterVisibilityChange();
+}
+
+void CDeviceStrip::AfterVisibilityChange() {
+  int visible = 0;
+  int synced = 0;
+  for (Device& device : devices_) {
+    if (!device.item->IsItemVisible()) continue;
+    ++visible;
+    if (device.item->IsSyncChecked()) ++synced;
+  }
+  if (visible == 0) {
+    // Nothing of the last device may show through the no-device panel.
+    for (const char* name : {kPageLayout, kPowerLayout}) {
+      if (CTabLayoutUI* layout = TabLayout(name)) {
+        layout->SelectItem(0, false);
+        layout->SetVisible(false);
+      }
+    }
+    current_ = {};
+  }
+  const bool offered = visible > 1;
+  for (Device& device : devices_) {
+    device.adapter->SetSyncLightingOffered(offered);
+    if (!offered) device.adapter->SetSyncLighting(false);
+    if (synced < 2) device.item->SetSyncChecked(false);
+  }
+}
+
+void CDeviceStrip::Show(Device& device) {
+  const bool select = CountVisibleTabs() == 0 || SelectedPage() == nullptr;
+  if (!device.item->IsItemVisible() || select) ShowTab(IndexOf(device), true, select);
+}
+
+void CDeviceStrip::Remove(Device& device) { RemoveTab(IndexOf(device)); }
+
+void CDeviceStrip::RemoveTab(int index) {
+  Device* device = AtIndex(index);
+  if (device == nullptr) return;
+  const bool wasSelected = device->item->IsItemVisible() && device->item->IsSelected();
+  int next = -1;
+  if (wasSelected) {
+    window_.ClosePopups();
+    window_.StopKeyCapture();
+    for (Device& other : devices_) {
+      if (&other != device && other.item->IsItemVisible()) {
+        next = IndexOf(other);
+        break;
+      }
+    }
+  }
+  ShowTab(index, false, false);
+  if (next >= 0) ShowTab(next, true, true);
+}
+
+void CDeviceStrip::ShowTab(int index, bool show) {
+  Device* device = AtIndex(index);
+  if (device == nullptr) return;
+  // A request posted by a timer before the device went arrives after it.
+  if (show && !device->page->IsChannelOpen()) return;
+  if (show && !device->item->IsItemVisible()) Show(*device);
+  if (!show && device->item->IsItemVisible()) Remove(*device);
+}
+
+void CDeviceStrip::OnTabSelected() {
+  const int index = SelectedIndex();
+  Device* device = AtIndex(index);
+  if (device != nullptr) Remember(*device);
+  ShowIndicatorOf(device);
+}
+
+void CDeviceStrip::SelectPrevious() {
+  const int selected = SelectedIndex();
+  if (selected < 0) return;
+  for (int index = selected - 1; index >= 0; --index) {
+    if (Device* device = AtIndex(index); device != nullptr && device->item->IsItemVisible()) {
+      ShowTab(index, true, true);
       return;
     }
   }
 }
 
-void CDeviceStrip::ShowTab(int index, bool show) {
+void CDeviceStrip::SelectNext() {
+  const int selected = SelectedIndex();
+  if (selected < 0) return;
   CContainerUI* selectLayout = Container(kSelectLayout);
-  if (selectLayout == nullptr) return;
-  CControlUI* item = selectLayout->GetItemAt(index);
-  for (Device& device : devices_) {
-    if (device.item != item) continue;
-    // A request posted by a timer before the device went arrives after it.
-    if (show && !device.page->IsChannelOpen()) return;
-    if (show && !device.item->IsItemVisible()) Show(device);
-    if (!show && device.item->IsItemVisible()) Remove(device);
-    return;
+  const int count = selectLayout != nullptr ? selectLayout->GetCount() : 0;
+  for (int index = selected + 1; index < count; ++index) {
+    if (Device* device = AtIndex(index); device != nullptr && device->item->IsItemVisible()) {
+      ShowTab(index, true, true);
+      return;
+    }
   }
 }

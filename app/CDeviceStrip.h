@@ -9,6 +9,7 @@
 // arrive there as synchronous messages).
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "app/DevicePageAdapter.h"
@@ -20,6 +21,7 @@ class CContainerUI;
 class CDeviceOptionUI;
 class CKestroUSBDevice;
 class CMpDevicePowerUI;
+class CTabLayoutUI;
 
 class CDeviceStrip : public IDeviceStrip {
  public:
@@ -28,14 +30,35 @@ class CDeviceStrip : public IDeviceStrip {
   explicit CDeviceStrip(CMainWnd& window);
   ~CDeviceStrip() override;
 
+  void CreatePagesInAdvance() override;
   IDevicePage* SelectedPage() override;
   int CountVisibleTabs() const override;
   void OnInterfaceAttached(int slot) override;
   void OnInterfaceDetached(int slot) override;
   void ShowTab(int index, bool show) override;
+  void OnTabSelected() override;
+  void SelectPrevious() override;
+  void SelectNext() override;
 
-  // The page of a device kind (cable kinds), or null before its first attach.
+  // Shows or hides the tab at `index` of the strip; `select` also selects it
+  // with its page and power indicator. Afterwards synchronised lighting is
+  // offered only while more than one tab shows.
+  void ShowTab(int index, bool show, bool select);
+  // Hides the tab; when it was the selected one, its popups close, key
+  // capture stops, and the first other visible tab is selected.
+  void RemoveTab(int index);
+
+  // The page of a device kind (cable kinds), or null before it has one.
   CKestroUSBDevice* PageOfKind(int kind) const;
+
+  // The device the editors work on: the tab the user selected last.
+  struct CurrentTab {
+    int index = -1;
+    int kind = 0;
+    int variant = 0;
+    int kindOffset = -1;  // its place among the pages of its kind
+  };
+  const CurrentTab& Current() const { return current_; }
 
  private:
   struct Device {
@@ -54,10 +77,20 @@ class CDeviceStrip : public IDeviceStrip {
   void SwitchConnection(Device& device, bool toCable, const std::string& path);
   // The other path's slot when it is connected and points back to `slot`.
   std::optional<InterfaceSlot> ConnectedTwin(int slot, const InterfaceSlot& record) const;
+  // Shows the device's tab, selected when no other tab is visible.
   void Show(Device& device);
   void Remove(Device& device);
+  int IndexOf(const Device& device) const;
+  Device* AtIndex(int index);
+  int SelectedIndex();
+  void Remember(const Device& device);
+  // The selected tab's indicator, or none.
+  void ShowIndicatorOf(const Device* device);
+  void AfterVisibilityChange();
   CContainerUI* Container(const char* name) const;
+  CTabLayoutUI* TabLayout(std::string_view name) const;
 
   CMainWnd& window_;
   std::vector<Device> devices_;
+  CurrentTab current_;
 };

@@ -10,6 +10,7 @@
 #include "platform/RegisteredMessages.h"
 #include "platform/qt/MessageClient.h"
 #include "platform/qt/SettingsStore.h"
+#include "profiles/ProfileFolders.h"
 #include "toolkit/controls/CButtonUI.h"
 #include "toolkit/core/CControlUI.h"
 #include "toolkit/window/CMenuWnd.h"
@@ -157,6 +158,7 @@ void CMainWnd::StartSequence() {
   language_->ApplyLanguage(language_->LoadLanguageIndex(), &m_pm);
   ShowLightingLabel(lighting_.IsOn());
   if (const auto primary = koru::DisplayMonitor::PrimaryScreen()) screen_ = {primary->width, primary->height};
+  strip_->CreatePagesInAdvance();
   UpdateNoDeviceLink();
   // Shown by the scanner's first pass.
   ShowWindow(false);
@@ -206,6 +208,8 @@ void CMainWnd::Notify(TNotifyUI& msg) {
   } else if (type == DUI_MSGTYPE_CLICK) {
     OnClick(msg);
     return;
+  } else if (type == DUI_MSGTYPE_SELECTCHANGED && name == "device_select") {
+    strip_->OnTabSelected();
   } else if (type == "click_wpremove" || type == "click_wpedit") {
     return;
   }
@@ -227,6 +231,12 @@ void CMainWnd::OnClick(TNotifyUI& msg) {
     }
   } else if (name == "setbtn") {
     SendMessage(kOpenSettings);
+  } else if (name == "data_folder_warning_close") {
+    if (CControlUI* bar = m_pm.FindControl("data_folder_warning")) bar->SetVisible(false);
+  } else if (name == "device_select_prev") {
+    strip_->SelectPrevious();
+  } else if (name == "device_select_next") {
+    strip_->SelectNext();
   } else {
     WindowImplBase::OnClick(msg);
   }
@@ -240,6 +250,9 @@ LRESULT CMainWnd::HandleCustomMessage(unsigned message, WPARAM wParam, LPARAM lP
   handled = true;
   if (message == WM_ACTIVATE) {
     active_ = hovered_ = wParam != WA_INACTIVE;
+    // Restored by the window manager after a minimise without a tray: resume
+    // what the minimise paused.
+    if (active_ && !shownToUser_ && IsVisible() && !IsMinimized()) OnShownChanged(true);
     TellPagesActive(active_);
     handled = false;
     return 0;
@@ -276,16 +289,6 @@ LRESULT CMainWnd::HandleCustomMessage(unsigned message, WPARAM wParam, LPARAM lP
     handled = false;  // the base window still tidies up
     return 0;
   }
-  if (message == WM_SIZE) {
-    // One size only: a size the window did not ask for (a late event of the
-    // display, a window manager) is set right by the rescale that the
-    // "windowsize" notification runs.
-    const int width = int(wParam & 0xFFFF);
-    const int height = int((wParam >> 16) & 0xFFFF);
-    if (width != kWindowWidth * dpi_ / 96 || height != kWindowHeight * dpi_ / 96) pendingRescale_ = true;
-    handled = false;
-    return 0;
-  }
   if (message == WM_POWERBROADCAST && (wParam == kPowerSuspend || wParam == kPowerResumeAutomatic)) {
     OnPower(wParam);
     return 0;
@@ -318,6 +321,7 @@ LRESULT CMainWnd::HandleGatedMessage(unsigned message, WPARAM wParam, LPARAM lPa
     case kClearUpdateBadge:
       if (CControlUI* badge = m_pm.FindControl("setbtn")) badge->SetForeImage("");
       return 0;
+    case kDataFolderUnwritable: ShowDataFolderWarning(); return 0;
     case kShowDeviceTab:
       strip_->ShowTab(int(wParam), lParam != 0);
       UpdateNoDeviceLink();
@@ -332,6 +336,7 @@ LRESULT CMainWnd::HandleGatedMessage(unsigned message, WPARAM wParam, LPARAM lPa
       return 0;
     case kDpiNotice: Trace("界面 DPI 1发生变化"); return 0;
     case kHookControl:
+      keyCapture_ = wParam != 0;
       Trace(std::string("keyboard hook ") + (wParam != 0 ? "start" : "stop") + " (no recorder yet)");
       return 0;
     case WM_DPICHANGED: {
@@ -536,6 +541,10 @@ void CMainWnd::ShowAboutBox() {
   aboutBox_ = nullptr;
 }
 
+void CMainWnd::StopKeyCapture() {
+  if (keyCapture_) SendMessage(kHookControl, 0, 0);
+}
+
 void CMainWnd::ClosePopups() {
   for (HWND* popup : {&aboutBox_, &trayMenu_}) {
     if (*popup != nullptr && ::IsWindow(*popup)) ::PostMessage(*popup, WM_CLOSE, IDCANCEL, 0);
@@ -574,7 +583,18 @@ void CMainWnd::Rescale() {
   if (IsMinimized()) SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
   const UIRect rc = GetWindowRect();
   const std::optional<koru::ScreenGeometry> monitor = services_.monitorAt(rc.Center());
-  dpi_ = monitor ? koru::ScalingDpiForScreen(monitor->width, monitor->height) : 96;
+  const int dpi = monitor ? koru::ScalingDpiForScreen(monitor->width, monitor->height) : 96;
+  const bool onScreen = !monitor || (rc.left >= monitor->x && rc.top >= monitor->y &&
+                                     rc.right <= monitor->x + monitor->width &&
+                                     rc.bottom <= monitor->y + monitor->height);
+  // A place the user or the window manager chose is kept while the scale
+  // stays and the whole window is on its screen.
+  if (placed_ && dpi == dpi_ && onScreen) {
+    ShowWindow(wasVisible, false);
+    return;
+  }
+  dpi_ = dpi;
+  placed_ = true;
   m_pm.SetClientSize({kWindowWidth, kWindowHeight});
   CPaintManagerUI::SetAllDPI(dpi_);
   m_pm.Paint();
@@ -591,6 +611,7 @@ void CMainWnd::SetPowerPolling(bool on) {
 
 // Hidden, the pages neither poll power nor animate a picture nobody sees.
 void CMainWnd::OnShownChanged(bool shown) {
+  shownToUser_ = shown;
   SetPowerPolling(shown);
   for (IDevicePage* page : pages_.All()) page->SetWindowActive(shown);
 }
@@ -599,13 +620,31 @@ void CMainWnd::TellPagesActive(bool active) {
   for (IDevicePage* page : pages_.LightingPages()) page->SetWindowActive(active);
 }
 
+void CMainWnd::ShowDataFolderWarning() {
+  // Once: every page that tries to save would say the same.
+  if (dataFolderWarned_) return;
+  dataFolderWarned_ = true;
+  if (CControlUI* path = m_pm.FindControl("data_folder_warning_path")) path->SetText(koru::UserDataFolderPath());
+  if (CControlUI* bar = m_pm.FindControl("data_folder_warning")) bar->SetVisible(true);
+}
+
 void CMainWnd::UpdateNoDeviceLink() {
   if (CControlUI* panel = m_pm.FindControl("No_device_Link")) panel->SetVisible(strip_->CountVisibleTabs() == 0);
 }
 
 void CMainWnd::ShowLightingLabel(bool on) {
+  // Off looks off: a grey, struck-through bulb on a plain button.
+  static constexpr std::string_view kOnLook =
+      "textcolor=\"#FF22D3EE\" bkcolor=\"#FF0E2A31\" hotbkcolor=\"#FF12505C\" bordercolor=\"#FF1D6B78\" "
+      "normalimage=\"file='common/caption/light_normal.svg' dest='14,8,30,24'\" "
+      "hotimage=\"file='common/caption/light_hot.svg' dest='14,8,30,24'\"";
+  static constexpr std::string_view kOffLook =
+      "textcolor=\"#FF9AA4B2\" bkcolor=\"#FF1A1F28\" hotbkcolor=\"#FF232A35\" bordercolor=\"#FF2C3441\" "
+      "normalimage=\"file='common/caption/light_off_normal.svg' dest='14,8,30,24'\" "
+      "hotimage=\"file='common/caption/light_off_hot.svg' dest='14,8,30,24'\"";
   if (CControlUI* label = m_pm.FindControl("control_light_status")) {
     label->SetText(on ? "light_control_on_text" : "light_control_off_text");
+    label->ApplyAttributeList(on ? kOnLook : kOffLook);
   }
 }
 

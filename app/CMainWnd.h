@@ -79,6 +79,11 @@ class CMainWnd : public WindowImplBase, public IQueryControlText, public IDevice
   ScreenSize Screen() const { return screen_; }
   // Slots whose thread did not end at shutdown (left to end with the process).
   const std::vector<int>& ThreadsLeftRunning() const { return threadsLeftRunning_; }
+  // Closes the tray menu and the about box (when the device shown goes, too).
+  void ClosePopups();
+  // Ends a running key capture (message 1054 with 0), as when its device goes.
+  void StopKeyCapture();
+  bool IsKeyCaptureRunning() const { return keyCapture_; }
 
   // Message numbers of the registered names, fixed for the process.
   struct RegisteredMessages {
@@ -136,12 +141,13 @@ class CMainWnd : public WindowImplBase, public IQueryControlText, public IDevice
   void ShowFromTray();
   void BringForward();
   void Rescale();
-  void ClosePopups();
   void SetPowerPolling(bool on);
   // The window was shown or hidden.
   void OnShownChanged(bool shown);
   void TellPagesActive(bool active);
   void UpdateNoDeviceLink();
+  // The bar that says the data folder cannot be written, shown once.
+  void ShowDataFolderWarning();
   IDevicePage* SelectedPage();
 
   MainWndServices services_;
@@ -165,10 +171,16 @@ class CMainWnd : public WindowImplBase, public IQueryControlText, public IDevice
   ScreenSize screen_;
   int dpi_ = 96;
   bool pendingRescale_ = false;
+  // The window has been sized and centred for its screen once.
+  bool placed_ = false;
   bool active_ = false;
   bool hovered_ = false;
   bool started_ = false;
   bool shutDown_ = false;
+  // What the pages were last told: shown to the user, or hidden or minimised.
+  bool shownToUser_ = false;
+  bool keyCapture_ = false;
+  bool dataFolderWarned_ = false;
   // The handle as the worker threads see it: set before they start.
   std::atomic<HWND> workerTarget_{nullptr};
   std::vector<int> threadsLeftRunning_;

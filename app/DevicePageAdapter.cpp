@@ -19,22 +19,23 @@ int CDevicePageAdapter::WriteDeviceSettings(int bank, int activeProfile, int fla
 }
 
 bool CDevicePageAdapter::AcceptsLightEffect(int effect) const {
-  // Effects are numbered by their place in the kind's effect list.
-  return effect >= 0 && std::size_t(effect) < page_.NameLists().effectNames.size();
+  // Effects are numbered by their place in the kind's effect list; hidden
+  // places are reserved and have no effect behind them.
+  const std::vector<std::uint8_t>& visible = page_.NameLists().effectVisible;
+  return effect >= 0 && std::size_t(effect) < visible.size() && visible[std::size_t(effect)] != 0;
 }
 
-void CDevicePageAdapter::SelectLightEffect(int effect) {
-  if (!AcceptsLightEffect(effect)) return;
-  LightInfoData info = page_.GetLightInfo();
-  info.selectItem = std::uint8_t(effect);
-  page_.SetLightInfo(info);
-}
+// The lighting panel's effect choice; the record itself changes through
+// SetLightInfo. The panel joins with the lighting editor.
+void CDevicePageAdapter::SelectLightEffect(int) {}
 
 void CDevicePageAdapter::ShowLightInfo(const LightInfoData& info) { page_.SetLightInfo(info); }
 void CDevicePageAdapter::SetLightingControl(bool on) { page_.SetHostLighting(on ? 1 : 0); }
 void CDevicePageAdapter::SetWindowActive(bool active) { page_.SetPreviewActive(active ? 1 : 0); }
 
 void CDevicePageAdapter::SetPowerPolling(bool on) { page_.SetPowerPolling(on); }
+
+void CDevicePageAdapter::SetSyncLightingOffered(bool offered) { page_.SetSyncLightingOffered(offered); }
 
 void CDevicePageAdapter::OnAudioData(int kind, std::span<const std::uint8_t> data) {
   const std::vector<std::int32_t> values(data.begin(), data.end());

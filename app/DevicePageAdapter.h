@@ -17,6 +17,7 @@ class CDevicePageAdapter : public IDevicePage {
   bool IsSyncLighting() const override;
   void SetSyncLighting(bool on) override;
   void SetSyncColour(std::uint32_t packed) override;
+  void SetSyncLightingOffered(bool offered) override;
   LightInfoData GetLightInfo() const override;
   void SetLightInfo(const LightInfoData& info) override;
   void SaveProfile() override;

@@ -24,6 +24,9 @@ class IDevicePage {
   // Every light zone shows R | G << 8 | B << 16 | level << 24; the page's
   // periodic refresh carries it to the device.
   virtual void SetSyncColour(std::uint32_t packed) = 0;
+  // Synchronised lighting is offered while more than one device tab shows;
+  // the page's lighting panel shows its button only then.
+  virtual void SetSyncLightingOffered(bool offered) = 0;
 
   // The page's lighting record and the flow that makes a change stick.
   virtual LightInfoData GetLightInfo() const = 0;

@@ -1,13 +1,17 @@
 #pragma once
 // The device tab strip as the main window sees it: which page is selected,
-// how many tabs show, and the device events it turns into pages and tabs.
-// The strip with its tab items and power indicators implements it; until a
-// device has a page, CEmptyDeviceStrip stands in and shows no tab.
+// how many tabs show, the device events it turns into pages and tabs, and the
+// user's tab choices. The strip with its tab items and power indicators
+// implements it; until a device has a page, CEmptyDeviceStrip stands in and
+// shows no tab.
 class IDevicePage;
 
 class IDeviceStrip {
  public:
   virtual ~IDeviceStrip() = default;
+  // The mouse, keyboard and mouse pad get their page, tab and indicator at
+  // start, hidden, so the tab order never depends on the plug order.
+  virtual void CreatePagesInAdvance() {}
   // The page of the first visible selected tab; null when there is none.
   virtual IDevicePage* SelectedPage() = 0;
   virtual int CountVisibleTabs() const = 0;
@@ -16,6 +20,11 @@ class IDeviceStrip {
   virtual void OnInterfaceDetached(int slot) = 0;
   // Message 0x0D03: show (true) or remove a tab.
   virtual void ShowTab(int index, bool show) = 0;
+  // The user picked a tab ("device_select" changed): its power indicator follows.
+  virtual void OnTabSelected() {}
+  // The arrows beside the tabs: the nearest visible tab before or after the selected one.
+  virtual void SelectPrevious() {}
+  virtual void SelectNext() {}
 };
 
 class CInterfaceSlotList;

@@ -129,7 +129,7 @@ bool CDeviceOptionUI::IsSyncChecked() {
 }
 
 void CDeviceOptionUI::Select(bool selected) {
-  if (COptionUI* option = SelectOption()) option->Selected(selected);
+  if (COptionUI* option = SelectOption()) option->Selected(selected, false);
 }
 
 bool CDeviceOptionUI::IsSelected() {

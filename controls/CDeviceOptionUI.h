@@ -69,6 +69,7 @@ class CDeviceOptionUI : public CMarkupItemUI {
   // Without a notification.
   void SetSyncChecked(bool checked);
   bool IsSyncChecked();
+  // Without a notification; bound to its page, selecting shows the page too.
   void Select(bool selected);
   bool IsSelected();
 

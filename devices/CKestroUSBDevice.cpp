@@ -11,6 +11,8 @@
 #include "devices/PictureBinding.h"
 #include "platform/DebugOutput.h"
 #include "profiles/CBasicProfiledata.h"
+#include "profiles/CheckedValue.h"
+#include "profiles/JsonFile.h"
 #include "profiles/MemoryListView.h"
 #include "profiles/ProfileDocument.h"
 #include "profiles/ProfileFolders.h"
@@ -102,6 +104,7 @@ CContainerUI* CKestroUSBDevice::FindContainer(std::string_view name) {
 }
 
 void CKestroUSBDevice::InitDevicePage() {
+  LoadNameLists();
   if (PreparePictureTables()) BuildDeviceControls();
 }
 
@@ -237,8 +240,12 @@ void CKestroUSBDevice::SetFunctionPage(int mode) {
 // ---- Lighting record
 
 void CKestroUSBDevice::SetLightInfo(const LightInfoData& info) {
-  std::lock_guard lock(lightInfoLock_);
-  lightInfo_ = info;
+  {
+    std::lock_guard lock(lightInfoLock_);
+    lightInfo_ = info;
+  }
+  // Kept in the profile document too, so SaveProfile writes what the page shows.
+  if (IsProfileLoaded()) Profile().SetLightInfo(info);
 }
 
 LightInfoData CKestroUSBDevice::GetLightInfo() const {
@@ -265,7 +272,10 @@ std::array<uint32_t, 5> CKestroUSBDevice::GetLightInfoWords() const {
   return words;
 }
 
-void CKestroUSBDevice::SetAudioLightInfo(const AudioLightInfoData& info) { audioLightInfo_ = info; }
+void CKestroUSBDevice::SetAudioLightInfo(const AudioLightInfoData& info) {
+  audioLightInfo_ = info;
+  if (IsProfileLoaded()) Profile().SetAudioLightInfo(info);
+}
 
 AudioLightInfoData CKestroUSBDevice::GetAudioLightInfo() { return audioLightInfo_; }
 
@@ -464,7 +474,8 @@ std::string CKestroUSBDevice::GetProfilePath() const { return profile_ ? profile
 int CKestroUSBDevice::LoadCurrentProfile() {
   SetProfilePaths();
   const std::string path = GetProfilePath();
-  if (path.empty()) return 0;
+  // Without a data folder the factory profile still shows; nothing of it can be saved.
+  if (path.empty()) ReportDataFolderProblem();
   Profile().LoadSection(path);
   if (!IsProfileLoaded()) {
     koru::DebugOutput("profile could not be loaded: " + path);
@@ -529,7 +540,46 @@ int CKestroUSBDevice::WriteKeyAssignments(int, const std::vector<KeyListItem>&) 
 int CKestroUSBDevice::DownloadKeyAssignments(int) { return 0; }
 int CKestroUSBDevice::DownloadMacros(const std::vector<int>&) { return 0; }
 int CKestroUSBDevice::WriteDeviceSettings(int, int, int, int, int) { return 0; }
-void CKestroUSBDevice::LoadNameLists() {}
-void CKestroUSBDevice::SaveProfile() {}
+void CKestroUSBDevice::LoadNameLists() {
+  // The built-in effects and the light areas of this device's light set; the
+  // kinds add their macro and custom light names.
+  nameLists_.effectNames.clear();
+  nameLists_.effectVisible.clear();
+  nameLists_.effectCodes.clear();
+  nameLists_.areaLightNames.clear();
+  const std::string folder = DefaultDataFolder();
+  if (folder.empty() || lightSetIndex_ < 0) return;
+  const Json::Value document = JsonFile::ReadJson(folder + "default_light.json");
+  const auto set = [&](const char* key) -> const Json::Value& {
+    return koru::Element(koru::Member(document, key), Json::ArrayIndex(lightSetIndex_));
+  };
+  const Json::Value& effects = set("DefaultLightName");
+  for (Json::ArrayIndex i = 0; effects.isArray() && i < effects.size(); ++i) {
+    const Json::Value& name = koru::Member(effects[i], "LightName");
+    const Json::Value& visible = koru::Member(effects[i], "visible");
+    const Json::Value& code = koru::Member(effects[i], "value");
+    nameLists_.effectNames.push_back(name.isString() ? name.asString() : std::string());
+    nameLists_.effectVisible.push_back(visible.isIntegral() && visible.asInt64() != 0 ? 1 : 0);
+    nameLists_.effectCodes.push_back(code.isIntegral() && code.asInt64() >= 0 && code.asInt64() <= 0xFF
+                                         ? int(code.asInt64())
+                                         : int(i));
+  }
+  const Json::Value& areas = set("AreaLightName");
+  for (Json::ArrayIndex i = 0; areas.isArray() && i < areas.size(); ++i) {
+    const Json::Value& name = koru::Member(areas[i], "LightName");
+    nameLists_.areaLightNames.push_back(name.isString() ? name.asString() : std::string());
+  }
+}
+void CKestroUSBDevice::SaveProfile() {
+  if (!IsProfileLoaded()) return;
+  if (Profile().Save()) return;
+  koru::DebugOutput("profile could not be saved: " + GetProfilePath());
+  ReportDataFolderProblem();
+}
+
+void CKestroUSBDevice::ReportDataFolderProblem() {
+  if (window_ == nullptr || deviceFolder_.empty()) return;
+  ::PostMessage(window_, kDataFolderMessage, WPARAM(kind_), 0);
+}
 void CKestroUSBDevice::OnAudioSpectrum(const int32_t*, int) {}
 void CKestroUSBDevice::OnAudioPeaks(const int32_t*, int) {}

@@ -66,6 +66,9 @@ class CKestroUSBDevice : public CHorizontalLayoutUI, public CNotifyPump, public 
   };
 
   static constexpr int kMaxLights = 170;
+  // Posted to the main window (wParam: the kind) when the page's data folder
+  // or profile cannot be written.
+  static constexpr unsigned kDataFolderMessage = 0x0D20;
   static constexpr uint8_t kNoLed = 255;
 
   CKestroUSBDevice();
@@ -132,9 +135,11 @@ class CKestroUSBDevice : public CHorizontalLayoutUI, public CNotifyPump, public 
   // its first profile are made from the factory template when missing.
   virtual void SetProfilePaths();
   virtual std::string GetProfilePath() const;
+  // Writes the loaded profile document (with the lighting set on the page) to its file.
   virtual void SaveProfile();
   virtual void SetLightSetIndex(int index);
   virtual int GetLightSetIndex() const { return lightSetIndex_; }
+  // Also into the loaded profile document (nothing is written before SaveProfile).
   virtual void SetLightInfo(const LightInfoData& info);
   virtual void SetAudioLightInfo(const AudioLightInfoData& info);
   virtual AudioLightInfoData GetAudioLightInfo();
@@ -219,6 +224,9 @@ class CKestroUSBDevice : public CHorizontalLayoutUI, public CNotifyPump, public 
   // Synchronised lighting: while set, the light thread leaves the frame to it.
   bool IsSyncLighting() const { return channel_.IsSyncLightingMember(); }
   void SetSyncLighting(bool on) { channel_.SetSyncLightingMember(on); }
+  // Offered while more than one device tab shows (the lighting panel's same-mode button).
+  void SetSyncLightingOffered(bool offered) { syncOffered_ = offered; }
+  bool IsSyncLightingOffered() const { return syncOffered_; }
   // Every light shows the packed colour (see SetLightColor). Any thread.
   void SetSyncColour(uint32_t packed) { frame_.Fill(LightFrameEntry::FromPacked(packed)); }
 
@@ -313,6 +321,7 @@ class CKestroUSBDevice : public CHorizontalLayoutUI, public CNotifyPump, public 
 
  private:
   void ShowStep(const WheelColour& colour, uint8_t level);
+  void ReportDataFolderProblem();
   // Flips the blink state when the interval of `speed` has passed since the last flip.
   bool ToggleBlinkWhenDue(uint8_t speed);
   CTabLayoutUI* FindTabLayout(std::string_view name);
@@ -332,6 +341,7 @@ class CKestroUSBDevice : public CHorizontalLayoutUI, public CNotifyPump, public 
   int catalogueIndex_ = -1;
   bool hasBattery_ = false;
   int lightSetIndex_ = 0;
+  bool syncOffered_ = false;
 
   // Controls.
   CMpDevicePowerUI* powerControl_ = nullptr;

@@ -49,7 +49,8 @@ bool SetUpDevicePage(CKestroUSBDevice& page, int row, HWND window, CMpDevicePowe
   page.SetPowerControl(powerControl);
   page.SetDeviceRecord(identity);
   page.SetDeviceFolder(modelRow.typeName);
-  page.SetLightSetIndex(0);
+  // default_light.json keeps one set per profile type.
+  page.SetLightSetIndex(modelRow.profileType);
   page.SetLightLibraryName(pageRow.lightSettingsName);
   page.InitDevicePage();
   return true;

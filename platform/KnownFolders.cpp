@@ -90,6 +90,11 @@ std::string LocalAppDataFolder() {
   return !folder.empty() && EnsureFolder(folder) ? Normal(folder) : std::string();
 }
 
+std::string LocalAppDataPath() {
+  const std::string folder = XdgFolder("XDG_DATA_HOME", ".local/share");
+  return folder.empty() ? std::string() : Normal(folder);
+}
+
 std::string UserConfigFolder() {
   const std::string folder = XdgFolder("XDG_CONFIG_HOME", ".config");
   if (folder.empty() || !EnsureFolder(folder)) return {};

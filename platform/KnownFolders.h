@@ -23,6 +23,8 @@ std::string ProgramSubfolder(std::string_view name);
 // $XDG_DATA_HOME (default ~/.local/share), created on demand; "" when it cannot be.
 // The per-user data folder below it ("KORU7315") is profiles/ProfileFolders' UserDataFolder.
 std::string LocalAppDataFolder();
+// The same folder's path, whether or not it exists or can be made (for messages).
+std::string LocalAppDataPath();
 // $XDG_CONFIG_HOME (default ~/.config) + "KORU7315", created on demand.
 std::string UserConfigFolder();
 

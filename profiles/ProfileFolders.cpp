@@ -21,6 +21,11 @@ std::string UserDataFolder() {
   return base.empty() ? std::string() : EnsuredWithSlash(base + "/" + kProductFolder);
 }
 
+std::string UserDataFolderPath() {
+  const std::string base = LocalAppDataPath();
+  return base.empty() ? std::string() : base + "/" + kProductFolder;
+}
+
 std::string DeviceDataFolder(const std::string& deviceFolder) {
   const std::string root = UserDataFolder();
   if (root.empty() || deviceFolder.empty()) return root;

@@ -8,6 +8,8 @@ namespace koru {
 
 // The user's data folder, created when missing; empty when there is no home.
 std::string UserDataFolder();
+// Where the user's data folder is or would be, without creating it.
+std::string UserDataFolderPath();
 // The device's folder below the user's data folder, created when missing.
 std::string DeviceDataFolder(const std::string& deviceFolder);
 // "DefaultData" of the source tree when running from the build tree, beside

@@ -86,7 +86,15 @@ std::vector<ProfileListStore::Entry> ProfileListStore::EntriesFromProfileFiles()
   for (const auto& item : std::filesystem::directory_iterator(dataFolder_, error)) {
     const std::filesystem::path& path = item.path();
     if (path.extension() != kProfileExtension || !item.is_regular_file(error)) continue;
-    const Json::Value document = JsonFile::ReadJson(path.string());
+    Json::Value document;
+    const JsonFileState state = JsonFile::ReadJson(path.string(), document);
+    if (state == JsonFileState::Malformed || (state == JsonFileState::Ok && !HasProfileShape(document, 0))) {
+      // Damaged as the profile loader would find it: kept aside the same way,
+      // so it neither lies unlisted among the profiles nor is lost.
+      JsonFile::KeepAside(path.string());
+      Trace("kept a damaged profile aside: " + path.filename().string());
+      continue;
+    }
     // Each profile file carries its own name and UUID; the UUID must be its file name.
     if (!NamesProfile(document) || document[kUuid].asString() != path.stem().string()) continue;
     entries.push_back({document[kName].asString(), document[kUuid].asString(), Json::Value(Json::objectValue)});

@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include <memory>
 
 #include "app/CDeviceStrip.h"
 #include "app/CMainWnd.h"
+#include "app/GameLightEvents.h"
+#include "platform/RegisteredMessages.h"
+#include "profiles/CKeyboardProfiledata.h"
+#include "toolkit/layout/CTabLayoutUI.h"
 #include "catalogue/CDeviceScanner.h"
 #include "protocol/CommandFrame.h"
 #include "controls/CDeviceKeyButtonUI.h"
 #include "controls/CDeviceOptionUI.h"
+#include "controls/CMpDevicePowerUI.h"
 #include "devices/CKestroUSBDevice.h"
 #include "devices/PictureBinding.h"
 #include "sim/SimulatedDevice.h"
@@ -39,6 +46,49 @@ class DeviceStripTest : public koru::test::DeviceWindowTest {
   void ShowAfterFirstPass() {
     sink.OnFirstPassComplete();
     Dispatch();
+  }
+
+  koru::HeadlessWindowPeer& Peer() { return *koru::HeadlessWindowBackend::PeerOf(hwnd); }
+  CContainerUI* Layout(const char* name) {
+    return static_cast<CContainerUI*>(window->GetPaintManager().FindControl(name));
+  }
+  CTabLayoutUI* PowerLayout() { return static_cast<CTabLayoutUI*>(Layout("device_power_switch")); }
+  CDeviceOptionUI* ItemOf(int kind) { return strip->PageOfKind(kind)->GetTabItem(); }
+  // The user clicks the tab's picture.
+  void ClickTab(int kind) {
+    window->GetPaintManager().Paint();
+    CControlUI* option = ItemOf(kind)->FindSubControl("device_select");
+    ASSERT_NE(option, nullptr);
+    Peer().ClickAt(option->GetPos().Center());
+    Dispatch();
+  }
+  void Click(const char* name) {
+    ASSERT_TRUE(Peer().ClickControl(name)) << name;
+    Dispatch();
+  }
+  // The kind whose indicator the power layout shows; 0 when it is hidden.
+  int IndicatorShown() {
+    CTabLayoutUI* power = PowerLayout();
+    if (power == nullptr || !power->IsVisible()) return 0;
+    for (int kind : {kKindMouse, kKindKeyboard, kKindMousePad, kKindHeadset}) {
+      CKestroUSBDevice* page = strip->PageOfKind(kind);
+      if (page != nullptr && page->GetTabItem()->GetPowerIndex() == power->GetCurSel()) return kind;
+    }
+    return -1;
+  }
+  int SelectedKind() {
+    IDevicePage* page = strip->SelectedPage();
+    return page != nullptr ? page->PageKind() : 0;
+  }
+  // The kinds of the visible tabs, left to right.
+  std::vector<int> VisibleTabKinds() {
+    std::vector<int> kinds;
+    CContainerUI* tabs = Layout("device_select_layout");
+    for (int i = 0; i < tabs->GetCount(); ++i) {
+      auto* item = static_cast<CDeviceOptionUI*>(tabs->GetItemAt(i));
+      if (item->IsItemVisible()) kinds.push_back(item->GetKind());
+    }
+    return kinds;
   }
 
   std::unique_ptr<CDeviceScanner> scanner;
@@ -245,6 +295,205 @@ TEST_F(DeviceStripTest, AMouseBehindItsReceiverHasATabOnlyWhileTheWirelessLinkIs
   Dispatch();
   EXPECT_EQ(strip->CountVisibleTabs(), 0);
   EXPECT_TRUE(NoDeviceLinkShown());
+}
+
+TEST_F(DeviceStripTest, ThePowerIndicatorFollowsTheSelectedTabAndGoesWithTheLastDevice) {
+  // The pages exist before any device: their tabs wait hidden.
+  ASSERT_NE(strip->PageOfKind(kKindMousePad), nullptr);
+  EXPECT_EQ(IndicatorShown(), 0);
+  auto pad = Make(SimModel::MousePad);
+  auto keyboard = Make(SimModel::Keyboard);
+  pad->PlugCable();
+  Scan();
+  ShowAfterFirstPass();
+  EXPECT_EQ(SelectedKind(), kKindMousePad);
+  EXPECT_EQ(IndicatorShown(), kKindMousePad);
+
+  // A pad plugged first does not keep the keyboard's battery away.
+  keyboard->PlugCable();
+  Scan();
+  EXPECT_EQ(SelectedKind(), kKindMousePad);
+  EXPECT_EQ(IndicatorShown(), kKindMousePad);
+  ClickTab(kKindKeyboard);
+  EXPECT_EQ(SelectedKind(), kKindKeyboard);
+  EXPECT_EQ(IndicatorShown(), kKindKeyboard);
+  EXPECT_TRUE(ItemOf(kKindKeyboard)->GetIndicator()->FindSubControl("device_power_Layout")->IsVisible());
+  EXPECT_EQ(static_cast<CTabLayoutUI*>(Layout("device_switch"))->GetCurSel(), ItemOf(kKindKeyboard)->GetPageIndex());
+
+  // The arrows walk the visible tabs and stop at either end.
+  Click("device_select_next");
+  EXPECT_EQ(SelectedKind(), kKindMousePad);
+  EXPECT_EQ(IndicatorShown(), kKindMousePad);
+  EXPECT_EQ(static_cast<CTabLayoutUI*>(Layout("device_switch"))->GetCurSel(), ItemOf(kKindMousePad)->GetPageIndex());
+  Click("device_select_next");
+  EXPECT_EQ(SelectedKind(), kKindMousePad);
+  Click("device_select_prev");
+  EXPECT_EQ(SelectedKind(), kKindKeyboard);
+  Click("device_select_prev");
+  EXPECT_EQ(SelectedKind(), kKindKeyboard);
+  EXPECT_EQ(IndicatorShown(), kKindKeyboard);
+
+  // The selected device goes: the other one is selected with its indicator.
+  keyboard->UnplugCable();
+  Scan();
+  EXPECT_EQ(SelectedKind(), kKindMousePad);
+  EXPECT_EQ(IndicatorShown(), kKindMousePad);
+
+  // The last one goes: no battery, and no page behind the no-device panel.
+  pad->UnplugCable();
+  Scan();
+  EXPECT_EQ(IndicatorShown(), 0);
+  EXPECT_TRUE(NoDeviceLinkShown());
+  auto* pages = static_cast<CTabLayoutUI*>(Layout("device_switch"));
+  EXPECT_EQ(pages->GetCurSel(), 0);
+  EXPECT_FALSE(pages->IsVisible());
+  Click("device_select_next");
+  EXPECT_EQ(SelectedKind(), 0);
+
+  pad->PlugCable();
+  Scan();
+  EXPECT_TRUE(pages->IsVisible());
+  EXPECT_EQ(IndicatorShown(), kKindMousePad);
+}
+
+TEST_F(DeviceStripTest, TheIndicatorOfAReceiverMouseGoesWithItsLink) {
+  auto mouse = Make(SimModel::Mouse);
+  auto pad = Make(SimModel::MousePad);
+  pad->PlugCable();
+  ASSERT_TRUE(mouse->PlugReceiver());
+  Scan();
+  ShowAfterFirstPass();
+  Advance(tabtimer::kConnectDelayMs);
+  ASSERT_EQ(VisibleTabKinds(), (std::vector<int>{kKindMouse, kKindMousePad}));
+  ClickTab(kKindMouse);
+  EXPECT_EQ(SelectedKind(), kKindMouse);
+  EXPECT_EQ(IndicatorShown(), kKindMouse);
+  mouse->SetLinkUp(false);
+  Advance(tabtimer::kLinkFirstMs);
+  EXPECT_EQ(SelectedKind(), kKindMousePad);
+  EXPECT_EQ(IndicatorShown(), kKindMousePad);
+}
+
+TEST_F(DeviceStripTest, TabOrderAndNamesDoNotDependOnThePlugOrder) {
+  const std::vector<std::vector<SimModel>> orders{{SimModel::MousePad, SimModel::Keyboard, SimModel::Mouse},
+                                                  {SimModel::Keyboard, SimModel::Mouse, SimModel::MousePad},
+                                                  {SimModel::Mouse, SimModel::MousePad, SimModel::Keyboard}};
+  std::vector<std::shared_ptr<koru::sim::SimulatedDevice>> plugged;
+  for (SimModel model : orders.front()) plugged.push_back(Make(model));
+  for (const auto& order : orders) {
+    for (SimModel model : order) {
+      for (auto& device : plugged)
+        if (device->Model() == model) device->PlugCable();
+      Scan();
+    }
+    EXPECT_EQ(VisibleTabKinds(), (std::vector<int>{kKindMouse, kKindKeyboard, kKindMousePad}));
+    for (auto& device : plugged) device->UnplugCable();
+    Scan();
+  }
+  // The names are the language's, not the catalogue's identifiers.
+  const std::vector<std::pair<int, std::string>> names{{kKindMouse, "ms_device_name_text"},
+                                                       {kKindKeyboard, "kb_device_name_text"},
+                                                       {kKindMousePad, "hard_mp_device_name_text"}};
+  for (const auto& [kind, text] : names) {
+    CControlUI* label = ItemOf(kind)->FindSubControl("device_select_name");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetRawText(), text);
+    EXPECT_NE(label->GetText(), text) << "resolved through the language file";
+  }
+}
+
+TEST_F(DeviceStripTest, SynchronisedLightingIsOfferedOnlyWhileTwoTabsShow) {
+  auto keyboard = Make(SimModel::Keyboard);
+  auto pad = Make(SimModel::MousePad);
+  keyboard->PlugCable();
+  Scan();
+  CKestroUSBDevice* kb = strip->PageOfKind(kKindKeyboard);
+  CKestroUSBDevice* mp = strip->PageOfKind(kKindMousePad);
+  EXPECT_FALSE(kb->IsSyncLightingOffered());
+  pad->PlugCable();
+  Scan();
+  EXPECT_TRUE(kb->IsSyncLightingOffered());
+  EXPECT_TRUE(mp->IsSyncLightingOffered());
+
+  kb->SetSyncLighting(true);
+  mp->SetSyncLighting(true);
+  ItemOf(kKindKeyboard)->SetSyncChecked(true);
+  ItemOf(kKindMousePad)->SetSyncChecked(true);
+  pad->UnplugCable();
+  Scan();
+  EXPECT_FALSE(kb->IsSyncLightingOffered());
+  EXPECT_FALSE(kb->IsSyncLighting());
+  EXPECT_FALSE(mp->IsSyncLighting());
+  EXPECT_FALSE(ItemOf(kKindKeyboard)->IsSyncChecked());
+}
+
+TEST_F(DeviceStripTest, RemovingTheSelectedTabStopsKeyCaptureButAnotherTabDoesNot) {
+  auto keyboard = Make(SimModel::Keyboard);
+  auto pad = Make(SimModel::MousePad);
+  keyboard->PlugCable();
+  pad->PlugCable();
+  Scan();
+  ASSERT_EQ(SelectedKind(), kKindKeyboard);
+  ::SendMessage(hwnd, mainwnd::kHookControl, 1, 0);
+  pad->UnplugCable();
+  Scan();
+  EXPECT_TRUE(window->IsKeyCaptureRunning());
+  keyboard->UnplugCable();
+  Scan();
+  EXPECT_FALSE(window->IsKeyCaptureRunning());
+}
+
+TEST_F(DeviceStripTest, AGameEventShowsItsEffectAndTheRestorePutsTheOldOneBack) {
+  Make(SimModel::Keyboard)->PlugCable();
+  Scan();
+  ShowAfterFirstPass();
+  Advance(tabtimer::kConnectDelayMs);
+  CKestroUSBDevice* page = strip->PageOfKind(kKindKeyboard);
+  ASSERT_TRUE(page->IsProfileLoaded());
+  const int factoryEffect = page->GetLightInfo().selectItem;
+  constexpr int kGameEffect = 6;
+  ASSERT_NE(factoryEffect, kGameEffect);
+
+  ::SendMessage(hwnd, koru::RegisterWindowMessage(koru::kGameStartMessage), 0, kGameEffect);
+  Dispatch();
+  EXPECT_EQ(page->GetLightInfo().selectItem, kGameEffect);
+  // Saved, so a reload from the profile keeps it.
+  CKeyboardProfiledata onDisk;
+  onDisk.SetTemplatePath(page->GetDefaultTemplatePath());
+  onDisk.LoadSection(page->GetProfilePath());
+  EXPECT_EQ(onDisk.GetLightInfo().selectItem, kGameEffect);
+
+  Advance(CGameLightEvents::kRestoreDelayMs);
+  EXPECT_EQ(page->GetLightInfo().selectItem, factoryEffect);
+  onDisk.LoadSection(page->GetProfilePath());
+  EXPECT_EQ(onDisk.GetLightInfo().selectItem, factoryEffect);
+}
+
+TEST_F(DeviceStripTest, AnUnwritableDataFolderIsSaidOnceAndThePicturesStillShowTheFactoryEffect) {
+  // A plain file where the data folder should be: not even root can write below it.
+  const std::filesystem::path blocked = folder / "blocked";
+  { std::ofstream(blocked) << "not a folder"; }
+  ::setenv("XDG_DATA_HOME", blocked.c_str(), 1);
+  Make(SimModel::Keyboard)->PlugCable();
+  Scan();
+  ShowAfterFirstPass();
+  Advance(tabtimer::kConnectDelayMs);
+  CKestroUSBDevice* page = strip->PageOfKind(kKindKeyboard);
+  ASSERT_TRUE(page->IsProfileLoaded());
+  EXPECT_EQ(page->GetLightInfo().selectItem, 1);  // the factory's columns wave
+  CControlUI* bar = window->GetPaintManager().FindControl("data_folder_warning");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->IsVisible());
+  EXPECT_EQ(window->GetPaintManager().FindControl("data_folder_warning_path")->GetText(),
+            blocked.string() + "/KORU7315");
+
+  Click("data_folder_warning_close");
+  EXPECT_FALSE(bar->IsVisible());
+  // A save that fails later does not bring the bar back, and the change still shows.
+  ::SendMessage(hwnd, koru::RegisterWindowMessage(koru::kGameStartMessage), 0, 6);
+  Dispatch();
+  EXPECT_EQ(page->GetLightInfo().selectItem, 6);
+  EXPECT_FALSE(bar->IsVisible());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/RegisteredMessages.h"
 #include "platform/qt/SettingsStore.h"
 #include "tests/app/StubDevicePage.h"
+#include "toolkit/controls/CButtonUI.h"
 #include "toolkit/core/CControlUI.h"
 #include "toolkit/core/CPaintManagerUI.h"
 #include "toolkit/core/CResourceManager.h"
@@ -158,6 +159,67 @@ TEST_F(MainWndTest, WithoutATrayClosingMinimisesSoTheWindowCanComeBack) {
   ASSERT_TRUE(Peer().ClickControl("closebtn"));
   Dispatch();
   EXPECT_TRUE(Peer().IsMinimized());
+  EXPECT_FALSE(mouse.powerPolling);
+  EXPECT_FALSE(keyboard.windowActive);
+
+  // The window manager brings it back: everything the minimise paused resumes.
+  Peer().Restore();
+  Peer().SetActive(true);
+  Dispatch();
+  EXPECT_TRUE(mouse.powerPolling);
+  EXPECT_TRUE(keyboard.powerPolling);
+  EXPECT_TRUE(mouse.windowActive);
+  EXPECT_TRUE(keyboard.windowActive);
+}
+
+TEST_F(MainWndTest, APlaceTheWindowManagerChoseIsKeptAcrossHideAndShow) {
+  auto hideAndShowFromTray = [&] {
+    ASSERT_TRUE(Peer().ClickControl("closebtn"));
+    Dispatch();
+    backend->LastTray()->Click(UI_TRAY_LBUTTONUP);
+    Dispatch();
+  };
+  Show();
+  hideAndShowFromTray();
+  const UIRect centred = Peer().GetGeometry();
+  EXPECT_GE(centred.left, 0);
+  EXPECT_GE(centred.top, 0);
+  EXPECT_LE(centred.right, monitor.width);
+  EXPECT_LE(centred.bottom, monitor.height);
+
+  // Moved, and given another size by the window manager: nothing snaps back.
+  UIRect moved = centred;
+  moved.Offset(-centred.left + 40, -centred.top + 30);
+  moved.right += 8;
+  Peer().SetGeometry(moved);
+  ::SendMessage(hwnd, WM_SIZE, WPARAM(moved.GetWidth()) | (WPARAM(moved.GetHeight()) << 16), 0);
+  Dispatch();
+  hideAndShowFromTray();
+  ASSERT_TRUE(Peer().IsVisible());
+  EXPECT_EQ(Peer().GetGeometry(), moved);
+
+  // Half off its screen (another monitor went away), it comes back whole.
+  UIRect off = moved;
+  off.Offset(monitor.width - 200 - off.left, 0);
+  Peer().SetGeometry(off);
+  ::SendMessage(hwnd, WM_DISPLAYCHANGE, 0, 0);
+  Dispatch();
+  const UIRect back = Peer().GetGeometry();
+  EXPECT_LE(back.right, monitor.width);
+  EXPECT_GE(back.left, 0);
+}
+
+TEST_F(MainWndTest, LightingControlOffLooksOff) {
+  CControlUI* button = window->GetPaintManager().FindControl("control_light_status");
+  ASSERT_NE(button, nullptr);
+  const std::string onImage = static_cast<CButtonUI*>(button)->GetNormalImage();
+  const UIColor onColour = button->GetBkColor();
+  Send(koru::kLightControlRequestMessage, 1, 0);
+  EXPECT_NE(static_cast<CButtonUI*>(button)->GetNormalImage(), onImage);
+  EXPECT_NE(button->GetBkColor(), onColour);
+  Send(koru::kLightControlRequestMessage, 1, 1);
+  EXPECT_EQ(static_cast<CButtonUI*>(button)->GetNormalImage(), onImage);
+  EXPECT_EQ(button->GetBkColor(), onColour);
 }
 
 struct ScaleCase {

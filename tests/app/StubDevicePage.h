@@ -38,6 +38,7 @@ class StubDevicePage : public IDevicePage {
   void SetLightingControl(bool on) override { lightingControl.push_back(on); }
   void SetWindowActive(bool active) override { windowActive = active; }
   void SetPowerPolling(bool on) override { powerPolling = on; }
+  void SetSyncLightingOffered(bool offered) override { syncOffered = offered; }
   void OnAudioData(int kind, std::span<const std::uint8_t> data) override {
     audio.push_back({kind, std::vector<std::uint8_t>(data.begin(), data.end())});
   }
@@ -59,6 +60,7 @@ class StubDevicePage : public IDevicePage {
   std::vector<bool> lightingControl;
   bool windowActive = false;
   bool powerPolling = true;
+  bool syncOffered = false;
   std::vector<AudioBlock> audio;
 
  private:

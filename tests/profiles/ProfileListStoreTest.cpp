@@ -193,6 +193,22 @@ TEST_F(ProfileListStoreTest, AnUnreadableListIsRebuiltFromTheProfileFiles) {
   EXPECT_EQ(store.ReadProfileCount(), 3);
 }
 
+TEST_F(ProfileListStoreTest, ARebuildKeepsADamagedProfileAsideLikeTheLoaderDoes) {
+  MakeProfiles(3);
+  const std::string truncated = store.GetProfilePathAt(1);
+  const std::string uuid = Entry(1)["profileUUID"].asString();
+  WriteFile(truncated, "{\"profilename\": \"profile2\", \"Dev");
+  WriteFile(Path("notes.Json"), "[1, 2]");  // JSON, but no profile
+  WriteFile(store.ListPath(), "{\"profilelist\": [");
+
+  view.Clear();
+  Init();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Profile1", "profile3"}));
+  EXPECT_FALSE(std::filesystem::exists(truncated));
+  EXPECT_EQ(FilesStartingWith(folder_, uuid + ".Json.damaged-").size(), 1u);
+  EXPECT_EQ(FilesStartingWith(folder_, "notes.Json.damaged-").size(), 1u);
+}
+
 TEST_F(ProfileListStoreTest, BadEntriesAndSelectionsOfAHandEditedList) {
   MakeProfiles(2);
   Json::Value list = List();

@@ -44,8 +44,9 @@ TEST_F(MarkupTest, MainWindowHoldsEveryNamedControl) {
                              {"minbtn", DUI_CTR_BUTTON, true},
                              {"maxbtn", DUI_CTR_BUTTON, false},
                              {"restorebtn", DUI_CTR_BUTTON, false},
-                             {"skinbtn", DUI_CTR_BUTTON, true},
-                             {"setbtn", DUI_CTR_BUTTON, true},
+                             // Hidden until the skin frame and the settings window exist.
+                             {"skinbtn", DUI_CTR_BUTTON, false},
+                             {"setbtn", DUI_CTR_BUTTON, false},
                              {"gamemodebtn", DUI_CTR_BUTTON, false},
                              {"cloudbtn", DUI_CTR_BUTTON, false},
                              {"smarteyesbtn", DUI_CTR_BUTTON, false},
@@ -106,7 +107,7 @@ TEST_F(MarkupTest, AboutBoxAndTrayMenuNames) {
   MenuTags tags;
   HeadlessWindow menu;
   ASSERT_TRUE(menu.Load("menu.xml", &tags)) << menu.GetLastError();
-  ExpectControls(menu, {{"setwnd_menu", DUI_CTR_BUTTON, true},
+  ExpectControls(menu, {{"setwnd_menu", DUI_CTR_BUTTON, false},
                         {"about_menu", DUI_CTR_BUTTON, true},
                         {"exit", DUI_CTR_BUTTON, true}});
   // The items fill the menu's window exactly: no clipped last row, no gap.
