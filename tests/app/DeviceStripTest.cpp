@@ -80,6 +80,12 @@ class DeviceStripTest : public koru::test::DeviceWindowTest {
     IDevicePage* page = strip->SelectedPage();
     return page != nullptr ? page->PageKind() : 0;
   }
+  // The tab of `kind` is selected, with its page and its power indicator.
+  void ExpectSelected(int kind) {
+    EXPECT_EQ(SelectedKind(), kind);
+    EXPECT_EQ(IndicatorShown(), kind);
+    EXPECT_EQ(static_cast<CTabLayoutUI*>(Layout("device_switch"))->GetCurSel(), ItemOf(kind)->GetPageIndex());
+  }
   // The kinds of the visible tabs, left to right.
   std::vector<int> VisibleTabKinds() {
     std::vector<int> kinds;
@@ -306,38 +312,29 @@ TEST_F(DeviceStripTest, ThePowerIndicatorFollowsTheSelectedTabAndGoesWithTheLast
   pad->PlugCable();
   Scan();
   ShowAfterFirstPass();
-  EXPECT_EQ(SelectedKind(), kKindMousePad);
-  EXPECT_EQ(IndicatorShown(), kKindMousePad);
+  ExpectSelected(kKindMousePad);
 
   // A pad plugged first does not keep the keyboard's battery away.
   keyboard->PlugCable();
   Scan();
-  EXPECT_EQ(SelectedKind(), kKindMousePad);
-  EXPECT_EQ(IndicatorShown(), kKindMousePad);
+  ExpectSelected(kKindMousePad);
   ClickTab(kKindKeyboard);
-  EXPECT_EQ(SelectedKind(), kKindKeyboard);
-  EXPECT_EQ(IndicatorShown(), kKindKeyboard);
+  ExpectSelected(kKindKeyboard);
   EXPECT_TRUE(ItemOf(kKindKeyboard)->GetIndicator()->FindSubControl("device_power_Layout")->IsVisible());
-  EXPECT_EQ(static_cast<CTabLayoutUI*>(Layout("device_switch"))->GetCurSel(), ItemOf(kKindKeyboard)->GetPageIndex());
 
   // The arrows walk the visible tabs and stop at either end.
-  Click("device_select_next");
-  EXPECT_EQ(SelectedKind(), kKindMousePad);
-  EXPECT_EQ(IndicatorShown(), kKindMousePad);
-  EXPECT_EQ(static_cast<CTabLayoutUI*>(Layout("device_switch"))->GetCurSel(), ItemOf(kKindMousePad)->GetPageIndex());
-  Click("device_select_next");
-  EXPECT_EQ(SelectedKind(), kKindMousePad);
-  Click("device_select_prev");
-  EXPECT_EQ(SelectedKind(), kKindKeyboard);
-  Click("device_select_prev");
-  EXPECT_EQ(SelectedKind(), kKindKeyboard);
-  EXPECT_EQ(IndicatorShown(), kKindKeyboard);
+  for (const auto& [arrow, kind] : std::vector<std::pair<const char*, int>>{{"device_select_next", kKindMousePad},
+                                                                            {"device_select_next", kKindMousePad},
+                                                                            {"device_select_prev", kKindKeyboard},
+                                                                            {"device_select_prev", kKindKeyboard}}) {
+    Click(arrow);
+    ExpectSelected(kind);
+  }
 
   // The selected device goes: the other one is selected with its indicator.
   keyboard->UnplugCable();
   Scan();
-  EXPECT_EQ(SelectedKind(), kKindMousePad);
-  EXPECT_EQ(IndicatorShown(), kKindMousePad);
+  ExpectSelected(kKindMousePad);
 
   // The last one goes: no battery, and no page behind the no-device panel.
   pad->UnplugCable();
