@@ -50,7 +50,8 @@ void TraceHalf(const uint8_t* b) {
 const char* ExchangeResultName(int code) {
     switch (code) {
         case koru::result::kSuccess: return "success";
-        case koru::result::kNoAnswer: return "no answer (channel closed, read failed or timed out)";
+        case koru::result::kNoAnswer:
+            return "no answer (channel closed, read failed, cancelled or timed out, or no answer matched)";
         case koru::result::kWriteFailed: return "write failed";
         case koru::result::kLinkDown: return "wireless link down (receiver answered 0xAA)";
         case koru::result::kStatusFailed: return "device status 0xFF (command failed)";
