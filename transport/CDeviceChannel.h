@@ -45,8 +45,9 @@ public:
 
     // After an exchange that ended without its answer, one may still be on its
     // way. The next exchange first sends this probe (a one-byte read of the
-    // information block, harmless on every device) and reads until the probe's
-    // answer: the device answers in order, so whatever came before it is stale.
+    // information block, which changes nothing and which no command function
+    // sends) and reads until the probe's answer: the device answers in order,
+    // so whatever came before it is stale.
     static constexpr uint8_t kProbeCommand = 0x03;
     static constexpr uint8_t kProbeLength = 1;
 
@@ -62,7 +63,7 @@ public:
 
     // Writes one command report and reads answers until one answers it: a valid
     // checksum and the echo of the request's command, length and address (at
-    // most two reads). The channel is held from the write to the last read, so an
+    // most two reads; after the probe when the channel is unsettled). The channel is held from the write to the last read, so an
     // answer is only ever read by the exchange it belongs to. Traced. Returns a
     // koru::result code.
     int Exchange(const uint8_t* request, uint32_t requestLength, uint8_t* answer,
