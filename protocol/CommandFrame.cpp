@@ -7,16 +7,15 @@
 
 namespace koru::frame {
 
-uint16_t Checksum(const uint8_t* frame) {
-    uint32_t sum = 0;
-    for (size_t i = kCommand; i < kSize; ++i) sum += frame[i];
-    return static_cast<uint16_t>(sum);
-}
+static_assert(CDeviceChannel::kProbeCommand == cmd::kReadDeviceInfo,
+              "the channel's probe is a short read of the information block");
+static_assert(kCommand == 3 && kLength == 4 && kAddress == 5 && kStatus == 7,
+              "the channel reads the echo and the status at these offsets");
 
-bool ChecksumValid(const uint8_t* frame) {
-    const uint16_t stored = static_cast<uint16_t>(frame[kChecksum] | frame[kChecksum + 1] << 8);
-    return stored == Checksum(frame);
-}
+// The channel checks answers by the same rule, so it owns it.
+uint16_t Checksum(const uint8_t* frame) { return CDeviceChannel::FrameChecksum(frame); }
+
+bool ChecksumValid(const uint8_t* frame) { return CDeviceChannel::FrameChecksumValid(frame); }
 
 void Build(uint8_t* frame, uint8_t command, uint8_t length, uint16_t address,
            const uint8_t* payload, size_t payloadLength) {

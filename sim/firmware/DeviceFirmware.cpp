@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "protocol/CommandFrame.h"
 #include "protocol/DeviceLayouts.h"
@@ -102,6 +103,7 @@ void DeviceFirmware::OnOutputReport(hid::VirtualHidBus& bus, hid::VirtualDeviceI
         return;
     }
     const auto due = arrival + 2 * latency;
+    if (outcome.late) Deliver(bus, id, interfaceNumber, *outcome.late, due);
     if (outcome.stale) Deliver(bus, id, interfaceNumber, *outcome.stale, due);
     if (outcome.answer) Deliver(bus, id, interfaceNumber, *outcome.answer, due);
 }
@@ -129,35 +131,42 @@ void DeviceFirmware::Unplug(Appearance appearance) {
     else if (appearance == Appearance::Receiver) device->UnplugReceiver();
 }
 
-DeviceFirmware::Outcome DeviceFirmware::HandleCommand(const CommandFrame& request,
+DeviceFirmware::Outcome DeviceFirmware::HandleCommand(const CommandFrame& sent,
                                                       const ReportRoute& route) {
-    const uint8_t command = request[frame::kCommand];
     Outcome outcome;
     std::lock_guard lock(mutex_);
+    const std::optional<FaultHit> fault = faults_.Take(sent[frame::kCommand]);
+    const auto is = [&](FaultAction action) { return fault && fault->action == action; };
+    // Lost on the way in: the device never knows, and an answer it holds back stays held.
+    if (is(FaultAction::DropRequest)) return outcome;
+    CommandFrame request = sent;
+    if (is(FaultAction::CorruptRequest)) FlipFrameBit(request.data(), fault->bit);
+    const uint8_t command = request[frame::kCommand];
     log_.push_back(request);
     if (log_.size() > kLogLimit) log_.pop_front();
     ++frameCount_;
+    // An answer held back from an earlier request leaves now, ahead of this one's.
+    outcome.late = std::exchange(heldAnswer_, std::nullopt);
 
     const bool unreachable = route.appearance == Appearance::Receiver && !route.linkUp;
-    const std::optional<FaultAction> fault = faults_.Take(command);
-    if (unreachable || fault == FaultAction::LinkDown) {
+    if (unreachable || is(FaultAction::LinkDown)) {
         // The receiver answers for a device it cannot reach.
         CommandFrame answer{};
         frame::Build(answer.data(), frame::kLinkDownEcho, 0, 0);
         outcome.answer = answer;
         return outcome;
     }
-    if (fault == FaultAction::Unplug) {
+    if (is(FaultAction::Unplug)) {
         outcome.unplug = true;
         return outcome;
     }
-    if (fault == FaultAction::StatusFailed || fault == FaultAction::StatusBusy) {
-        outcome.answer = AnswerTo(request, fault == FaultAction::StatusFailed ? frame::kStatusFailed
-                                                                             : frame::kStatusBusy);
+    if (is(FaultAction::StatusFailed) || is(FaultAction::StatusBusy)) {
+        outcome.answer = AnswerTo(request, is(FaultAction::StatusFailed) ? frame::kStatusFailed
+                                                                        : frame::kStatusBusy);
         Seal(*outcome.answer);
         return outcome;
     }
-    if (fault == FaultAction::StaleAnswer) {
+    if (is(FaultAction::StaleAnswer)) {
         // An answer left over from an earlier command; it must not echo this one.
         CommandFrame stale{};
         if (lastAnswer_ && (*lastAnswer_)[frame::kCommand] != command) {
@@ -170,7 +179,12 @@ DeviceFirmware::Outcome DeviceFirmware::HandleCommand(const CommandFrame& reques
     }
     CommandFrame answer = Execute(request, route);
     lastAnswer_ = answer;
-    if (fault != FaultAction::LoseAnswer) outcome.answer = answer;
+    if (is(FaultAction::CorruptAnswer)) FlipFrameBit(answer.data(), fault->bit);
+    if (is(FaultAction::LateAnswer)) {
+        heldAnswer_ = answer;
+    } else if (!is(FaultAction::LoseAnswer)) {
+        outcome.answer = answer;
+    }
     return outcome;
 }
 
@@ -245,6 +259,8 @@ void DeviceFirmware::SetLatency(std::chrono::microseconds perReport) {
 }
 
 void DeviceFirmware::AddFault(const FaultRule& rule) { faults_.Add(rule); }
+
+void DeviceFirmware::SetRandomFaults(const RandomFaults& random) { faults_.SetRandom(random); }
 
 void DeviceFirmware::ClearFaults() { faults_.Clear(); }
 

@@ -54,6 +54,8 @@ public:
     // command takes it, and its answer arrives that much later.
     void SetLatency(std::chrono::microseconds perReport);
     void AddFault(const FaultRule& rule);
+    void SetRandomFaults(const RandomFaults& random);
+    // Rules and the random mix; an answer already held back still comes.
     void ClearFaults();
 
     // Memory.
@@ -86,12 +88,13 @@ public:
 
 private:
     struct Outcome {
+        std::optional<CommandFrame> late;
         std::optional<CommandFrame> stale;
         std::optional<CommandFrame> answer;
         bool unplug = false;
     };
 
-    Outcome HandleCommand(const CommandFrame& request, const ReportRoute& route);
+    Outcome HandleCommand(const CommandFrame& sent, const ReportRoute& route);
     CommandFrame Execute(const CommandFrame& request, const ReportRoute& route);
     void HandleHeadsetLight(std::span<const uint8_t> report);
     void Deliver(hid::VirtualHidBus& bus, hid::VirtualDeviceId id, int interfaceNumber,
@@ -115,6 +118,7 @@ private:
     uint64_t chunkCount_ = 0;
     HeadsetLights headset_;
     std::optional<CommandFrame> lastAnswer_;
+    std::optional<CommandFrame> heldAnswer_;  // a late answer, out with the next one
 };
 
 }  // namespace koru::sim

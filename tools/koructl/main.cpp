@@ -14,6 +14,7 @@
 #include "platform/DebugOutput.h"
 #include "sim/Simulation.h"
 #include "sim/firmware/DeviceFirmware.h"
+#include "sim/firmware/FaultSpec.h"
 #include "tools/koructl/CatalogueDevices.h"
 #include "tools/koructl/SimulatorClient.h"
 #include "tools/koructl/ToolCommands.h"
@@ -55,6 +56,16 @@ options:
                            mouse-receiver, mousepad, headset, all or none (also
                            KORU_SIMULATE). Without it all four are simulated when no
                            real device of the catalogue is present.
+  --fault SPEC             simulated devices only: disturb their link on purpose, to
+                           see the channel cope. SPEC is a comma-separated list of
+                           NAME[:COMMAND[:TIMES[:SKIP]]] (COMMAND in hex or any,
+                           TIMES a count or all; default any:1) or
+                           random:PERCENT[:SEED] (that share of all frames meets a
+                           lost, late or corrupted answer or a dropped or corrupted
+                           request). NAME: lose-answer, late-answer, corrupt-answer,
+                           drop-request, corrupt-request, stale-answer,
+                           status-failed, status-busy, link-down, unplug.
+                           E.g. --fault corrupt-answer:03 or --fault random:10:7
   --trace                  prints every command exchange to standard error
   --help                   this text
 
@@ -75,6 +86,7 @@ constexpr const char* kUdevHint =
 struct Options {
     bool help = false;
     bool trace = false;
+    std::string fault;
     std::optional<std::string> simulate;
     std::string deviceType;
     std::string path;
@@ -99,6 +111,8 @@ bool ParseOptions(std::vector<std::string> args, Options* options, std::string* 
             options->help = true;
         } else if (a == "--trace") {
             options->trace = true;
+        } else if (a == "--fault") {
+            if (!value(&options->fault)) return false;
         } else if (a == "--device") {
             if (!value(&options->deviceType)) return false;
         } else if (a == "--path") {
@@ -175,15 +189,12 @@ const PresentDevice* Choose(const std::vector<PresentDevice>& devices, const Opt
 
 // Opens the channel on the device as the main window does on attach.
 bool OpenChannel(CDeviceChannel& channel, const PresentDevice& device) {
-    std::lock_guard lock(channel.ExchangeLock());
-    CHidDevice& endpoint = IsReceiverKind(device.kind) ? channel.ReceiverEndpoint() : channel.CableEndpoint();
-    if (!endpoint.Open(device.path, true, true, true, false)) return false;
-    channel.SetOpen(true);
     const uint16_t kind = CableKindOf(device.kind);
+    const bool receiver = IsReceiverKind(device.kind);
+    int mode = 0;
     if (kind == kKindKeyboard || kind == kKindMouse)
-        channel.SetConnectionMode(IsReceiverKind(device.kind) ? CDeviceChannel::kReceiverMode
-                                                              : CDeviceChannel::kCableMode);
-    return true;
+        mode = receiver ? CDeviceChannel::kReceiverMode : CDeviceChannel::kCableMode;
+    return channel.OpenEndpoint(receiver, device.path, mode);
 }
 
 // What a simulated keyboard or headset now shows, read back from its firmware.
@@ -205,6 +216,16 @@ void ShowSimulatedLights(const koru::sim::Simulation* simulation, const PresentD
                       static_cast<unsigned long long>(frame.chunkCount));
     }
     std::cout << text;
+}
+
+void ApplyFaults(const koru::sim::Simulation& simulation, const koru::sim::FaultSpec& faults) {
+    using koru::sim::SimModel;
+    for (SimModel model : {SimModel::Keyboard, SimModel::Mouse, SimModel::MousePad, SimModel::Headset}) {
+        const auto firmware = koru::sim::FirmwareOf(simulation.Device(model));
+        if (!firmware) continue;
+        for (const auto& rule : faults.rules) firmware->AddFault(rule);
+        if (faults.random) firmware->SetRandomFaults(*faults.random);
+    }
 }
 
 int Run(const Options& o) {
@@ -234,6 +255,17 @@ int Run(const Options& o) {
         std::cerr << "koructl: " << error << "\n";
         return kExitUsage;
     }
+    koru::sim::FaultSpec faults;
+    if (!o.fault.empty()) {
+        if (!koru::sim::ParseFaultSpec(o.fault, &faults, &error)) {
+            std::cerr << "koructl: --fault: " << error << "\n";
+            return kExitUsage;
+        }
+        if (choice.request.Empty()) {
+            std::cerr << "koructl: --fault works on simulated devices only\n";
+            return kExitUsage;
+        }
+    }
     std::unique_ptr<koru::sim::Simulation> simulation;
     if (!choice.request.Empty()) {
         simulation = koru::sim::StartSimulation(choice.request, koru::sim::MakeDeviceFirmware);
@@ -242,6 +274,10 @@ int Run(const Options& o) {
             std::cout << "No device of the catalogue is present: simulating " << list << ".\n";
         else
             std::cout << "Simulating " << list << ".\n";
+        if (!o.fault.empty()) {
+            ApplyFaults(*simulation, faults);
+            std::cout << "Faults on the simulated devices: " << o.fault << "\n";
+        }
     }
 
     const std::vector<PresentDevice> devices = FindPresentDevices();
@@ -288,12 +324,8 @@ int Run(const Options& o) {
         code = StreamTestFrame(context, rgb[0], rgb[1], rgb[2]);
         if (code == kExitOk) ShowSimulatedLights(simulation.get(), *device);
     }
-    {
-        std::lock_guard lock(channel.ExchangeLock());
-        channel.SetOpen(false);
-        channel.CableEndpoint().Close();
-        channel.ReceiverEndpoint().Close();
-    }
+    channel.CloseEndpoint(false);
+    channel.CloseEndpoint(true);
     return code;
 }
 

@@ -22,20 +22,19 @@ public:
         hid::SetBackends({bus});
     }
     ~SimulatedChannel() {
-        channel.SetOpen(false);
-        channel.CableEndpoint().Close();
-        channel.ReceiverEndpoint().Close();
+        channel.CloseEndpoint(false);
+        channel.CloseEndpoint(true);
         hid::SetBackends(previousBackends_);
     }
 
     // Plugs the cable and opens the channel on it, as the main window does.
     bool ConnectCable() {
         device->PlugCable();
-        return Attach(channel.CableEndpoint(), *device->CableId(), CDeviceChannel::kCableMode);
+        return channel.OpenEndpoint(false, PathOf(*device->CableId()), CDeviceChannel::kCableMode);
     }
     bool ConnectReceiver() {
         device->PlugReceiver();
-        return Attach(channel.ReceiverEndpoint(), *device->ReceiverId(), CDeviceChannel::kReceiverMode);
+        return channel.OpenEndpoint(true, PathOf(*device->ReceiverId()), CDeviceChannel::kReceiverMode);
     }
 
     // The path of the command collection (or, for "&col03", the notification collection).
@@ -52,6 +51,9 @@ public:
     void QueueAnswer(hid::VirtualDeviceId id, uint8_t command) {
         uint8_t report[64] = {0x04};
         report[3] = command;
+        QueueFrame(id, report);
+    }
+    void QueueFrame(hid::VirtualDeviceId id, const uint8_t (&report)[64]) {
         bus->SendInput(id, device->Model() == sim::SimModel::Headset ? 3 : 1, report);
     }
 
@@ -62,14 +64,6 @@ public:
 
 private:
     std::vector<std::shared_ptr<hid::Backend>> previousBackends_;  // nested fixtures restore in turn
-
-    bool Attach(CHidDevice& endpoint, hid::VirtualDeviceId id, int mode) {
-        std::lock_guard lock(channel.ExchangeLock());
-        if (!endpoint.Open(PathOf(id), true, true, true, false)) return false;
-        channel.SetOpen(true);
-        channel.SetConnectionMode(mode);
-        return true;
-    }
 };
 
 }  // namespace koru::test
