@@ -1,6 +1,5 @@
 #include "app/CDeviceStrip.h"
 
-#include <mutex>
 #include <string>
 
 #include "app/CMainWnd.h"
@@ -246,22 +245,17 @@ void CDeviceStrip::DetachCommand(const InterfaceSlot& record, Device& device) {
     SwitchConnection(device, false, twin->path);
   } else {
     // The cable carries the device; the receiver's endpoint is dead.
-    std::lock_guard lock(device.page->Channel().ExchangeLock());
-    device.page->Channel().ReceiverEndpoint().Close();
+    device.page->CloseCommandEndpoint(true);
   }
 }
 
 void CDeviceStrip::SwitchConnection(Device& device, bool toCable, const std::string& path) {
   CKestroUSBDevice& page = *device.page;
   const bool receiver = !toCable;
-  bool opened = false;
-  {
-    std::lock_guard lock(page.Channel().ExchangeLock());
-    page.CloseCommandEndpoint(receiver);
-    // Leaving the cable means it was unplugged: its endpoint is dead too.
-    if (receiver) page.CloseCommandEndpoint(false);
-    opened = page.OpenCommandEndpoint(receiver, path, receiver ? CDeviceChannel::kReceiverMode : CDeviceChannel::kCableMode);
-  }
+  // The open cancels an exchange blocked on either endpoint instead of waiting
+  // out its time-out; leaving the cable also closes the cable's dead endpoint.
+  const bool opened =
+      page.OpenCommandEndpoint(receiver, path, receiver ? CDeviceChannel::kReceiverMode : CDeviceChannel::kCableMode);
   if (!opened) {
     Trace("switching the device's path failed: " + path);
     Remove(device);

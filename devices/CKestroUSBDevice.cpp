@@ -153,19 +153,10 @@ void CKestroUSBDevice::SetHostLighting(int on) {
 // ---- Connection
 
 bool CKestroUSBDevice::OpenCommandEndpoint(bool receiver, const std::string& path, int mode) {
-  std::lock_guard lock(channel_.ExchangeLock());
-  CHidDevice& endpoint = receiver ? channel_.ReceiverEndpoint() : channel_.CableEndpoint();
-  if (!endpoint.Open(path, true, true, true, false)) return false;
-  if (mode != 0) channel_.SetConnectionMode(mode);
-  channel_.SetOpen(true);
-  return true;
+  return channel_.OpenEndpoint(receiver, path, mode);
 }
 
-void CKestroUSBDevice::CloseCommandEndpoint(bool receiver) {
-  std::lock_guard lock(channel_.ExchangeLock());
-  channel_.SetOpen(false);
-  (receiver ? channel_.ReceiverEndpoint() : channel_.CableEndpoint()).Close();
-}
+void CKestroUSBDevice::CloseCommandEndpoint(bool receiver) { channel_.CloseEndpoint(receiver); }
 
 bool CKestroUSBDevice::OpenNotifyEndpoint(bool receiver, const std::string& path) {
   return (receiver ? notifyReceiver_ : notifyCable_).Open(path, true, false, true, false);

@@ -210,11 +210,13 @@ class CKestroUSBDevice : public CHorizontalLayoutUI, public CNotifyPump, public 
   // ---- The device connection, for the main window.
   CDeviceChannel& Channel() { return channel_; }
   const CDeviceChannel& Channel() const { return channel_; }
-  // Opens the command endpoint of a path under the exchange lock and marks the
-  // channel open; mode is CDeviceChannel::kCableMode or kReceiverMode, or 0 to
-  // leave the connection mode (and chunk size) as it is.
+  // Opens the command endpoint of a path and marks the channel open; mode is
+  // CDeviceChannel::kCableMode or kReceiverMode, or 0 to leave the connection
+  // mode (and chunk size) as it is. An exchange blocked on the endpoint is
+  // cancelled first rather than waited for.
   bool OpenCommandEndpoint(bool receiver, const std::string& path, int mode);
-  // Marks the channel closed and closes one command endpoint, under the exchange lock.
+  // Closes one command endpoint, cancelling an exchange blocked on it; the
+  // channel is marked closed when it was the current mode's.
   void CloseCommandEndpoint(bool receiver);
   // The consumer-control endpoints the synchronisation threads read (cable and receiver).
   bool OpenNotifyEndpoint(bool receiver, const std::string& path);
