@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -88,9 +89,22 @@ int RemoveStaleIn(int folderFd, int depth, std::time_t now, uid_t user) {
   return removed;
 }
 
+// A link is written through: the file it names is replaced, and the link
+// (a user's dotfiles, say) stays. A dangling link is replaced by the file.
+std::string ResolvedTarget(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return path;
+  std::string target(real);
+  std::free(real);
+  return target;
+}
+
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, FileSync sync) {
+bool WriteFileAtomically(const std::string& requested, std::string_view bytes, FileSync sync) {
+  const std::string path = ResolvedTarget(requested);
   // An existing file keeps its mode: the temporary file starts private and
   // takes that mode once written, so the data are never more readable than before.
   struct stat existing {};

@@ -5,7 +5,8 @@
 //
 // A new file gets the mode the user's umask (and the folder's default ACL)
 // gives it; a file that exists keeps its mode, so a user's chmod 600 survives
-// every save. The owner is not carried over: the saved file is ours.
+// every save. The owner is not carried over: the saved file is ours. A
+// symbolic link is written through, so the link stays and its file changes.
 //
 // A save that was killed leaves its temporary file behind;
 // RemoveStaleTemporaryFiles clears those at the next start.

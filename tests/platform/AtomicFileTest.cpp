@@ -94,6 +94,21 @@ TEST_F(AtomicFileTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 
+TEST_F(AtomicFileTest, ALinkIsWrittenThroughAndStays) {
+  fs::create_directory(Path("dotfiles"));
+  Write(Path("dotfiles/settings.ini"), "old");
+  ASSERT_EQ(::chmod(Path("dotfiles/settings.ini").c_str(), 0600), 0);
+  fs::create_symlink(Path("dotfiles/settings.ini"), Path("settings.ini"));
+  fs::create_symlink(Path("nowhere"), Path("dangling.ini"));
+  ASSERT_TRUE(WriteFileAtomically(Path("settings.ini"), "new"));
+  ASSERT_TRUE(WriteFileAtomically(Path("dangling.ini"), "made"));
+  EXPECT_TRUE(fs::is_symlink(Path("settings.ini")));
+  EXPECT_EQ(Read(Path("dotfiles/settings.ini")), "new");
+  EXPECT_EQ(ModeOf(Path("dotfiles/settings.ini")), 0600u);
+  EXPECT_FALSE(fs::is_symlink(Path("dangling.ini")));
+  EXPECT_EQ(Read(Path("dangling.ini")), "made");
+}
+
 TEST(TemporaryFileName, IsExactlyWhatTheWriterMakes) {
   for (const char* ours : {"p.Json.tmp-a1B2c3", "KORU7315.ini.tmp-XXXXXX", "x.tmp-000000"}) {
     EXPECT_TRUE(IsTemporaryFileName(ours)) << ours;
