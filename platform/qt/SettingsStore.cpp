@@ -98,9 +98,14 @@ SettingsStore::Document SettingsStore::Load() const {
   Document document;
   std::ifstream file(filePath_, std::ios::binary);
   if (!file) return document;
-  std::string text(static_cast<std::size_t>(kMaxFileBytes), '\0');
-  file.read(text.data(), kMaxFileBytes);
-  text.resize(static_cast<std::size_t>(file.gcount()));
+  // Read in chunks: the file is small, and a buffer of the limit's size costs
+  // a megabyte on every read.
+  std::string text;
+  char chunk[4096];
+  while (file && text.size() < static_cast<std::size_t>(kMaxFileBytes)) {
+    file.read(chunk, std::min<std::streamsize>(sizeof chunk, kMaxFileBytes - std::streamsize(text.size())));
+    text.append(chunk, static_cast<std::size_t>(file.gcount()));
+  }
 
   Section* current = nullptr;
   std::istringstream lines(text);
