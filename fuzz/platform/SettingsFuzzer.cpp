@@ -4,6 +4,7 @@
 //
 // Input: three length bytes (section, name, value; each taken modulo 32), then
 // those texts, then the file.
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
