@@ -25,6 +25,7 @@
 #include "platform/qt/PowerMonitor.h"
 #include "platform/qt/PrivateFonts.h"
 #include "platform/qt/SingleInstance.h"
+#include "profiles/ProfileFolders.h"
 #include "sim/Simulation.h"
 #include "sim/firmware/DeviceFirmware.h"
 #include "toolkit/core/CPaintManagerUI.h"
@@ -125,6 +126,9 @@ int RunApplication(const ApplicationOptions& options) {
     DebugOutput("another instance runs; it was asked to show itself");
     return 0;
   }
+  // Only the instance that owns the bus name clears what killed saves left.
+  if (const int removed = RemoveStaleSaveFiles(); removed > 0)
+    DebugOutput("removed " + std::to_string(removed) + " temporary files of interrupted saves");
 
   CPaintManagerUI::SetInstancePath(ExecutableFolder());
   const std::string skin = ProgramSubfolder("skin");

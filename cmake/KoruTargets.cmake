@@ -12,7 +12,12 @@ if(KORU_SAN_FLAGS)
   add_link_options(${KORU_SAN_FLAGS})
 endif()
 if(KORU_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  # Everything is built with the sanitizers, so a memory error in the code under
+  # test (parsers, profiles) stops the fuzzer, not only one in the target's own
+  # file; coverage reaches the libraries through fuzzer-no-link.
+  set(KORU_FUZZ_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=fuzzer-no-link ${KORU_FUZZ_SAN_FLAGS})
+  add_link_options(${KORU_FUZZ_SAN_FLAGS})
 endif()
 
 # koru_library(name SOURCES ... DEPS ...): one static library per layer.
@@ -49,13 +54,14 @@ function(koru_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
-# koru_fuzzer(name SOURCES ... DEPS ...): a libFuzzer target (clang only).
+# koru_fuzzer(name SOURCES ... DEPS ...): a libFuzzer target (clang only); the
+# sanitizers come from the fuzz build's global options.
 function(koru_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${KORU_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()
 

@@ -24,18 +24,6 @@ struct FdCloser {
   }
 };
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 JsonFileState ReadBytes(const std::string& path, std::string& out) {
   out.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -173,22 +161,7 @@ bool JsonFile::WriteJson(const std::string& path, const Json::Value& value, Sync
 }
 
 bool JsonFile::WriteFileAtomically(const std::string& path, std::string_view bytes, Sync sync) {
-  std::string temp = path + ".tmp-XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) {
-    Trace(std::string("cannot create temporary file: ") + std::strerror(errno), path);
-    return false;
-  }
-  bool ok = WriteAll(fd, bytes) && (sync == Sync::NoWait || ::fdatasync(fd) == 0);
-  // mkostemp makes the file private; profiles are ordinary user files.
-  ok = ok && ::fchmod(fd, 0644) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    Trace(std::string("write failed: ") + std::strerror(errno), path);
-    ::unlink(temp.c_str());
-  }
-  return ok;
+  return koru::WriteFileAtomically(path, bytes, sync);
 }
 
 std::string JsonFile::KeepAside(const std::string& path) {

@@ -1,5 +1,6 @@
 #include "profiles/ProfileFolders.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/KnownFolders.h"
 
 namespace koru {
@@ -40,6 +41,11 @@ std::string FactoryDataFolder() {
 std::string DefaultTemplatePath(const std::string& deviceFolder) {
   const std::string folder = FactoryDataFolder();
   return folder.empty() ? std::string() : folder + deviceFolder + ".Json";
+}
+
+int RemoveStaleSaveFiles(std::time_t now) {
+  // Profiles sit one level down, in the device folders; the settings file at the top of its folder.
+  return RemoveStaleTemporaryFiles(UserDataFolder(), 1, now) + RemoveStaleTemporaryFiles(UserConfigFolder(), 0, now);
 }
 
 }  // namespace koru

@@ -2,6 +2,7 @@
 // Where profiles live: the user's data folder ($XDG_DATA_HOME, else
 // ~/.local/share, then "KORU7315") with one folder per device, and the factory
 // data ("DefaultData") beside the program. Folder paths end with '/'.
+#include <ctime>
 #include <string>
 
 namespace koru {
@@ -18,5 +19,11 @@ std::string DeviceDataFolder(const std::string& deviceFolder);
 std::string FactoryDataFolder();
 // The factory template of a device: FactoryDataFolder() + deviceFolder + ".Json".
 std::string DefaultTemplatePath(const std::string& deviceFolder);
+
+// Removes the temporary files that killed saves left in the program's own
+// folders: the user's data folder with its device folders, and the config
+// folder (see RemoveStaleTemporaryFiles for what is safe to remove). Called
+// once at start by the instance that owns the bus name; returns the count.
+int RemoveStaleSaveFiles(std::time_t now = std::time(nullptr));
 
 }  // namespace koru

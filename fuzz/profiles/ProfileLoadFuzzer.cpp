@@ -8,12 +8,10 @@
 #include "profiles/MemoryListView.h"
 #include "profiles/ProfileListStore.h"
 
+#include "fuzz/support/ScratchFolder.h"
+
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -22,36 +20,6 @@ constexpr const char* kTemplate = R"({"Device": [{"LightInfo": {"Red": 1}, "KeyL
   "EQHzValueInfo": [[], [{"value": 7}]], "CustomLightMode": {"LightColorInfo": [[{"Red": 5}]]}}]})";
 constexpr const char* kSparseProfile = R"({"Device": [{"LightInfo": {"Red": "x"}, "KeyList": [{}, 5],
   "DPIStages": {"StageDPIs": [[]]}, "SystemSetStages": {"CustomEqSeletIndex": 9}, "EQHzValueInfo": 1}]})";
-
-std::string ScratchFolder() {
-  const std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-  std::string pattern = base + "/koru-profiles-fuzz-XXXXXX";
-  if (!::mkdtemp(pattern.data())) std::abort();
-  return pattern + "/";
-}
-
-void Write(const std::string& path, const uint8_t* data, size_t size) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                static_cast<std::streamsize>(size));
-}
-
-class Fixture {
- public:
-  Fixture() : folder_(ScratchFolder()) {}
-  ~Fixture() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-  void Reset() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-    std::filesystem::create_directories(folder_, ignored);
-  }
-  std::string Path(const char* name) const { return folder_ + name; }
-
- private:
-  std::string folder_;
-};
 
 template <class Profile>
 Profile& Loaded(Profile& profile, const std::string& templatePath, const std::string& path) {
@@ -91,7 +59,7 @@ void LoadEveryKind(const std::string& templatePath, const std::string& path) {
   headset.Save();
 }
 
-void RunListOperations(const Fixture& fixture) {
+void RunListOperations(const koru::fuzz::ScratchFolder& fixture) {
   koru::MemoryListView combo;
   koru::ProfileListStore store(combo);
   store.SetDeviceKind(7);
@@ -108,7 +76,7 @@ void RunListOperations(const Fixture& fixture) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Fixture fixture;
+  static const koru::fuzz::ScratchFolder fixture("koru-profiles-fuzz");
   if (size == 0) return 0;
   fixture.Reset();
   const uint8_t mode = data[0] % 3;
@@ -116,24 +84,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   --size;
   const std::string templatePath = fixture.Path("template.Json");
   const std::string profilePath = fixture.Path("p.Json");
-  const std::string templateText = kTemplate;
-  Write(templatePath, reinterpret_cast<const uint8_t*>(templateText.data()), templateText.size());
+  using koru::fuzz::WriteBytes;
+  WriteBytes(templatePath, kTemplate);
   switch (mode) {
     case 0:  // a profile file
-      Write(profilePath, data, size);
+      WriteBytes(profilePath, data, size);
       LoadEveryKind(templatePath, profilePath);
       break;
     case 1: {  // the template behind a profile of bad values
-      Write(templatePath, data, size);
-      const std::string sparse = kSparseProfile;
-      Write(profilePath, reinterpret_cast<const uint8_t*>(sparse.data()), sparse.size());
+      WriteBytes(templatePath, data, size);
+      WriteBytes(profilePath, kSparseProfile);
       LoadEveryKind(templatePath, profilePath);
       break;
     }
     default:  // the profile list, and a file offered for import
-      Write(fixture.Path(koru::ProfileListStore::kListFileName), data, size);
-      Write(fixture.Path("input.json"), data, size);
-      Write(fixture.Path("2024_01_01_00_00_00_000.Json"), data, size);
+      WriteBytes(fixture.Path(koru::ProfileListStore::kListFileName), data, size);
+      WriteBytes(fixture.Path("input.json"), data, size);
+      WriteBytes(fixture.Path("2024_01_01_00_00_00_000.Json"), data, size);
       RunListOperations(fixture);
       break;
   }

@@ -6,9 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include <QSaveFile>
-#include <QString>
-
+#include "platform/AtomicFile.h"
 #include "platform/DebugOutput.h"
 #include "platform/KnownFolders.h"
 
@@ -33,16 +31,30 @@ bool UsableName(std::string_view name) {
          name.front() != ';' && name.front() != '#';
 }
 
-// Values are kept on one line: backslash, CR and LF are escaped.
+// Values are kept on one line and read back exactly as written: backslash and
+// control characters are escaped, and so are spaces at either end, which the
+// reader would otherwise trim away.
 std::string Escape(std::string_view value) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
-  for (char c : value) {
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const auto c = static_cast<unsigned char>(value[i]);
+    const bool atEnd = i == 0 || i + 1 == value.size();
     if (c == '\\') out += "\\\\";
     else if (c == '\n') out += "\\n";
     else if (c == '\r') out += "\\r";
-    else out += c;
+    else if (c == '\t') out += "\\t";
+    else if (c < 0x20 || c == 0x7F || (c == ' ' && atEnd)) out += std::string("\\x") + kHex[c >> 4] + kHex[c & 0xF];
+    else out += static_cast<char>(c);
   }
   return out;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
 }
 
 std::string Unescape(std::string_view value) {
@@ -53,7 +65,12 @@ std::string Unescape(std::string_view value) {
       continue;
     }
     const char next = value[++i];
-    out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+    if (next == 'x' && i + 2 < value.size() && HexDigit(value[i + 1]) >= 0 && HexDigit(value[i + 2]) >= 0) {
+      out += static_cast<char>(HexDigit(value[i + 1]) << 4 | HexDigit(value[i + 2]));
+      i += 2;
+      continue;
+    }
+    out += next == 'n' ? '\n' : next == 'r' ? '\r' : next == 't' ? '\t' : next;
   }
   return out;
 }
@@ -81,9 +98,14 @@ SettingsStore::Document SettingsStore::Load() const {
   Document document;
   std::ifstream file(filePath_, std::ios::binary);
   if (!file) return document;
-  std::string text(static_cast<std::size_t>(kMaxFileBytes), '\0');
-  file.read(text.data(), kMaxFileBytes);
-  text.resize(static_cast<std::size_t>(file.gcount()));
+  // Read in chunks: the file is small, and a buffer of the limit's size costs
+  // a megabyte on every read.
+  std::string text;
+  char chunk[4096];
+  while (file && text.size() < static_cast<std::size_t>(kMaxFileBytes)) {
+    file.read(chunk, std::min<std::streamsize>(sizeof chunk, kMaxFileBytes - std::streamsize(text.size())));
+    text.append(chunk, static_cast<std::size_t>(file.gcount()));
+  }
 
   Section* current = nullptr;
   std::istringstream lines(text);
@@ -115,10 +137,7 @@ bool SettingsStore::Save(const Document& document) const {
     text += "[" + section + "]\n";
     for (const auto& [name, value] : values) text += name + "=" + Escape(value) + "\n";
   }
-  QSaveFile file(QString::fromStdString(filePath_));
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write(text.data(), qint64(text.size()));
-  return file.commit();
+  return WriteFileAtomically(filePath_, text);
 }
 
 std::optional<std::string> SettingsStore::ReadString(std::string_view section, std::string_view name) const {

@@ -44,9 +44,19 @@ TEST_F(SettingsFile, ValuesSurviveTheRoundTripAndOtherValuesAreKept) {
   // Names are matched like registry names, without regard to case.
   EXPECT_EQ(reader.ReadDword("software/koru7315", "language"), 15u);
   EXPECT_EQ(InstalledDisplayVersion(reader), "2.3.0");
-  EXPECT_EQ(reader.ReadString("Other", "Text"), "two\nlines \\ and = signs");
+  EXPECT_EQ(reader.ReadString("Other", "Text"), " two\nlines \\ and = signs");
   // Written whole: no temporary file is left beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_.Path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(SettingsFile, AnyValueReadsBackAsWritten) {
+  // The reader trims lines: spaces at either end, and escapes it does not make, must still come back.
+  const std::string values[] = {" ", "  lead", "trail\t ", "tab\tinside", std::string("nul\0byte", 8),
+                                "\\x41 stays text", "\\", "bell\a form\f vt\v", "[not a section]", "; not a comment"};
+  for (const std::string& value : values) {
+    ASSERT_TRUE(store_.WriteString("Odd", "Value", value));
+    EXPECT_EQ(SettingsStore(path_).ReadString("Odd", "Value"), value) << value;
+  }
 }
 
 struct DamagedCase {
