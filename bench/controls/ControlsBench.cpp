@@ -1,9 +1,12 @@
 // Cost of the device pictures on the user-interface thread: one preview tick
 // of the keyboard page (every light changes and the picture is repainted), as
-// the tab item's 50 ms refresh causes it, in the main window at 96 and 144 DPI.
+// the tab item's 50 ms refresh causes it, in the main window at 96 and 144 DPI
+// and on screens with a device pixel ratio of 1.5 and 2. Arguments: the DPI,
+// then the ratio in hundredths.
 #include <benchmark/benchmark.h>
 
 #include <QColor>
+#include <utility>
 #include <vector>
 
 #include "controls/CDeviceKeyButtonUI.h"
@@ -30,7 +33,7 @@ struct KeyboardWindow {
   CControlUI* picture = nullptr;
   std::vector<CDeviceKeyButtonUI*> lights;
 
-  explicit KeyboardWindow(int dpi) {
+  explicit KeyboardWindow(const benchmark::State& state) {
     koru::EnsureGuiApplication();
     CPaintManagerUI::SetResourcePath(KORU_SKIN_DIR);
     CResourceManager::GetInstance().LoadResource(KORU_SKIN_DIR);
@@ -42,7 +45,8 @@ struct KeyboardWindow {
     pages->Add(page);
     pages->SelectItem(page, false);
     window.Find("No_device_Link")->SetVisible(false);
-    window.Manager().SetDPI(dpi);
+    window.Manager().SetDPI(static_cast<int>(state.range(0)));
+    window.Manager().SetDevicePixelRatio(static_cast<double>(state.range(1)) / 100.0);
     window.Pump();
     picture = window.Find("keyboard_device_key_light");
     for (CControlUI* c : CPaintManagerUI::FindSubControlsByClass(picture, kDeviceKeyButtonClass)) {
@@ -52,8 +56,14 @@ struct KeyboardWindow {
   }
 };
 
+void Scales(benchmark::internal::Benchmark* bench) {
+  bench->ArgNames({"dpi", "ratio"});
+  const std::pair<int, int> scales[] = {{96, 100}, {144, 100}, {96, 150}, {96, 200}};
+  for (auto [dpi, ratio] : scales) bench->Args({dpi, ratio});
+}
+
 void BM_KeyboardPreviewTick(benchmark::State& state) {
-  KeyboardWindow kb(static_cast<int>(state.range(0)));
+  KeyboardWindow kb(state);
   int phase = 0;
   for (auto _ : state) {
     // The spectrum effect: every light takes the next wheel colour.
@@ -67,12 +77,12 @@ void BM_KeyboardPreviewTick(benchmark::State& state) {
   }
   state.counters["lights"] = static_cast<double>(kb.lights.size());
 }
-BENCHMARK(BM_KeyboardPreviewTick)->Arg(96)->Arg(144)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyboardPreviewTick)->Apply(Scales)->Unit(benchmark::kMillisecond);
 
 // As the pages animate: 192 wheel colours, 7 apart from column to column,
 // moving on one position per tick, so every colour comes back.
 void BM_KeyboardWheelTick(benchmark::State& state) {
-  KeyboardWindow kb(static_cast<int>(state.range(0)));
+  KeyboardWindow kb(state);
   int phase = 0;
   for (auto _ : state) {
     phase = (phase + 1) % 192;
@@ -84,17 +94,17 @@ void BM_KeyboardWheelTick(benchmark::State& state) {
     benchmark::DoNotOptimize(kb.window.Manager().Paint());
   }
 }
-BENCHMARK(BM_KeyboardWheelTick)->Arg(96)->Arg(144)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyboardWheelTick)->Apply(Scales)->Unit(benchmark::kMillisecond);
 
 // The same repaint with every light off: what the picture costs without its light layer.
 void BM_KeyboardPictureUnlit(benchmark::State& state) {
-  KeyboardWindow kb(static_cast<int>(state.range(0)));
+  KeyboardWindow kb(state);
   for (CDeviceKeyButtonUI* light : kb.lights) light->SetLightState(0, 0, false);
   for (auto _ : state) {
     kb.picture->Invalidate();
     benchmark::DoNotOptimize(kb.window.Manager().Paint());
   }
 }
-BENCHMARK(BM_KeyboardPictureUnlit)->Arg(96)->Arg(144)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyboardPictureUnlit)->Apply(Scales)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Cost of building a large window from markup and of repainting it, whole and
-// in part, at the main window's size of 1000 x 640.
+// in part, at the main window's size of 1000 x 640. The repaints take the
+// screen's device pixel ratio in hundredths (100, 150, 200).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -102,21 +103,25 @@ void BM_BuildMarkupTree(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildMarkupTree)->Unit(benchmark::kMillisecond);
 
+double RatioOf(const benchmark::State& state) { return static_cast<double>(state.range(0)) / 100.0; }
+
 void BM_FullRepaint(benchmark::State& state) {
   Prepare();
   koru::HeadlessWindow window;
   window.Load(PageMarkup());
+  window.Manager().SetDevicePixelRatio(RatioOf(state));
   for (auto _ : state) {
     window.Manager().Invalidate();
     window.Manager().Paint();
   }
 }
-BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRepaint)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
 
 void BM_RepaintOneControl(benchmark::State& state) {
   Prepare();
   koru::HeadlessWindow window;
   window.Load(PageMarkup());
+  window.Manager().SetDevicePixelRatio(RatioOf(state));
   CControlUI* key = window.Find("key_40");
   UIColor colours[2] = {0xFF2A3038, 0xFF603038};
   int i = 0;
@@ -125,7 +130,7 @@ void BM_RepaintOneControl(benchmark::State& state) {
     window.Manager().Paint();
   }
 }
-BENCHMARK(BM_RepaintOneControl)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RepaintOneControl)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 // One tick of a preview animation: every key of the picture changes its light.
 void BM_PreviewFrameAllKeys(benchmark::State& state) {
@@ -133,6 +138,7 @@ void BM_PreviewFrameAllKeys(benchmark::State& state) {
   koru::HeadlessWindow window;
   LitKeys callback;
   window.Load(PageMarkup(), &callback);
+  window.Manager().SetDevicePixelRatio(RatioOf(state));
   std::vector<LitKeyUI*> keys;
   for (int k = 0; k < 104; ++k) keys.push_back(window.Find<LitKeyUI>("key_" + std::to_string(k)));
   std::uint32_t frame = 0;
@@ -142,6 +148,6 @@ void BM_PreviewFrameAllKeys(benchmark::State& state) {
     window.Manager().Paint();
   }
 }
-BENCHMARK(BM_PreviewFrameAllKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewFrameAllKeys)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace

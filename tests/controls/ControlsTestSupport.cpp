@@ -52,7 +52,7 @@ std::unique_ptr<HeadlessWindow> ControlsTest::Build(const std::string& markup, U
 
 QColor ControlsTest::PixelAt(HeadlessWindow& window, UIPoint pt) {
   const QImage& image = window.Snapshot();
-  double scale = window.Manager().GetScale();
+  double scale = window.Manager().GetRenderScale();
   return image.pixelColor(static_cast<int>(pt.x * scale), static_cast<int>(pt.y * scale));
 }
 

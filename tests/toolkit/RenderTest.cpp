@@ -4,7 +4,6 @@
 
 #include <QImage>
 #include <QPainter>
-#include <cstdlib>
 
 #include "tests/toolkit/ToolkitTestSupport.h"
 #include "toolkit/core/CRenderEngine.h"
@@ -13,44 +12,17 @@
 namespace {
 
 using koru::HeadlessWindow;
+using koru::test::DifferingShare;
 
 class RenderTest : public koru::test::ToolkitTest {};
 
 QRgb Pixel(const QImage& image, int x, int y) { return image.pixel(x, y); }
 
-// Share of pixels whose channels differ by more than `threshold`.
-double DifferingShare(const QImage& a, const QImage& b, int threshold) {
-  QImage x = a.convertToFormat(QImage::Format_ARGB32);
-  QImage y = b.convertToFormat(QImage::Format_ARGB32);
-  long differing = 0;
-  for (int row = 0; row < x.height(); ++row) {
-    for (int col = 0; col < x.width(); ++col) {
-      QRgb p = x.pixel(col, row), q = y.pixel(col, row);
-      if (std::abs(qRed(p) - qRed(q)) > threshold || std::abs(qGreen(p) - qGreen(q)) > threshold ||
-          std::abs(qBlue(p) - qBlue(q)) > threshold || std::abs(qAlpha(p) - qAlpha(q)) > threshold) {
-        ++differing;
-      }
-    }
-  }
-  return static_cast<double>(differing) / (x.width() * x.height());
-}
-
 TEST_F(RenderTest, SampleWindowMatchesTheReferencePicture) {
   HeadlessWindow window;
   ASSERT_TRUE(window.Load("XML_SAMPLE")) << window.GetLastError();
-  const QImage& shot = window.Snapshot();
-  ASSERT_EQ(shot.size(), QSize(240, 160));
-  std::string reference = koru::test::DataDir() + "/reference/sample_window.png";
-  if (std::getenv("KORU_UPDATE_REFERENCE")) {
-    ASSERT_TRUE(window.SaveSnapshot(reference));
-  }
-  QImage expected(QString::fromStdString(reference));
-  ASSERT_FALSE(expected.isNull()) << "missing " << reference;
-  ASSERT_EQ(expected.size(), shot.size());
-  // Text rasterisation may move a few pixels between font versions; shapes may not.
-  double share = DifferingShare(shot, expected, 40);
-  if (share > 0.01) window.SaveSnapshot(testing::TempDir() + "/sample_window_actual.png");
-  EXPECT_LE(share, 0.01) << "actual picture saved to " << testing::TempDir();
+  ASSERT_EQ(window.Snapshot().size(), QSize(240, 160));
+  koru::test::ExpectMatchesReference(window, "sample_window");
 }
 
 TEST_F(RenderTest, ImageStringsCutSourcesKeyMasksAndKeepCorners) {

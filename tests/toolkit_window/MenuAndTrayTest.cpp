@@ -1,4 +1,6 @@
 // The popup menu of "menu.xml" and the tray icon, as the main window uses them.
+#include <QImage>
+
 #include "tests/toolkit_window/WindowTestSupport.h"
 #include "toolkit/window/CMenuWnd.h"
 #include "toolkit/window/CTrayIcon.h"
@@ -68,6 +70,23 @@ TEST_F(MenuTest, AlignmentPutsTheMenuBesideThePointAndOnTheScreen) {
     menu->Close(0);
     DispatchPendingMessages();
   }
+}
+
+TEST_F(MenuTest, AMenuOpensAtItsOwnersDpiAndPixelRatio) {
+  owner.SetDPI(144);
+  owner.GetPaintManager().SetDevicePixelRatio(2.0);
+  CMenuWnd* menu = CMenuWnd::CreateMenu(ownerHwnd, "menu.xml", {500, 400});
+  ASSERT_NE(menu, nullptr);
+  CPaintManagerUI& pm = menu->GetPaintManager();
+  EXPECT_EQ(pm.GetDPI(), 144);
+  EXPECT_DOUBLE_EQ(pm.GetDevicePixelRatio(), 2.0);
+  // 200 x 125 at 1.5 on the desktop, each device pixel two image pixels wide.
+  EXPECT_EQ(menu->GetWindowRect(), (UIRect{500, 400, 800, 588}));
+  pm.Paint();
+  EXPECT_EQ(pm.GetImage().size(), QSize(600, 376));
+  menu->Close(0);
+  DispatchPendingMessages();
+  CPaintManagerUI::SetAllDPI(96);
 }
 
 TEST_F(MenuTest, MissingMarkupOpensNoMenu) {

@@ -1,5 +1,8 @@
 // Window life, caption buttons, dragging, centring and scaling on the headless host.
+#include <QImage>
+
 #include "tests/toolkit_window/WindowTestSupport.h"
+#include "toolkit/core/CToolTipTracker.h"
 #include "toolkit/window/MessageLoop.h"
 #include "toolkit/window/WindowRegistry.h"
 
@@ -118,6 +121,36 @@ TEST_F(WindowTest, DpiScalesTheWindowAndItsInput) {
   EXPECT_EQ(first.GetWindowRect(), (UIRect{0, 0, 300, 200}));
   first.DestroyWindow();
   second.DestroyWindow();
+}
+
+TEST_F(WindowTest, APixelRatioRefinesTheImageAndKeepsTheWindowSize) {
+  TestWindow window;
+  HWND hwnd = window.Create(nullptr, "ratio", UI_WNDSTYLE_FRAME, 0, 0, 0, 300, 200);
+  window.GetPaintManager().SetDevicePixelRatio(1.5);
+  DispatchPendingMessages();
+  EXPECT_EQ(window.GetWindowRect(), (UIRect{0, 0, 300, 200}));
+  EXPECT_EQ(window.GetPaintManager().GetImage().size(), QSize(450, 300));
+  // Input stays in device pixels.
+  ASSERT_TRUE(Peer(hwnd).ClickControl("ok_btn"));
+  EXPECT_EQ(window.clicks, (std::vector<std::string>{"ok_btn"}));
+  window.DestroyWindow();
+}
+
+TEST_F(WindowTest, ACaptionButtonExplainsItselfWhenThePointerRestsOnIt) {
+  TestWindow window(R"(<Window size="300,200"><HorizontalLayout height="30" bkcolor="#FF202428">
+      <Label name="title" text="Test"/><Button name="minbtn" width="30" tooltip="Minimise"/>
+    </HorizontalLayout></Window>)");
+  HWND hwnd = window.Create(nullptr, "tips", UI_WNDSTYLE_FRAME, 0, 0, 0, 300, 200);
+  window.ShowWindow(true);
+  HeadlessWindowPeer& peer = Peer(hwnd);
+  ASSERT_TRUE(peer.HoverControl("minbtn"));
+  Backend().AdvanceTime(CToolTipTracker::kShowDelayMs);
+  DispatchPendingMessages();
+  ASSERT_TRUE(peer.ToolTip().IsShown());
+  EXPECT_EQ(peer.ToolTip().Text(), "Minimise");
+  peer.LeaveWindow();
+  EXPECT_FALSE(peer.ToolTip().IsShown());
+  window.DestroyWindow();
 }
 
 TEST_F(WindowTest, AWindowWithoutItsMarkupStillExistsEmpty) {

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/DebugOutput.h"
 #include "toolkit/controls/CScrollBarUI.h"
@@ -61,7 +62,9 @@ struct CPaintManagerUI::Resources {
   std::map<int, FontSlot> fonts;
   FontSlot defaultFont{MakeFont("Sans Serif", 12, false, false, false), false};
   bool hasDefaultFont = false;
+  // Prepared for one render scale at a time: a change of DPI or ratio empties it.
   std::unordered_map<std::string, std::shared_ptr<const TImageInfo>, NameHash, std::equal_to<>> images;
+  double imagesScale = 1.0;
   std::unordered_map<std::string, TDrawInfo, NameHash, std::equal_to<>> drawInfos;
 };
 
@@ -84,6 +87,7 @@ CPaintManagerUI::~CPaintManagerUI() {
 
 void CPaintManagerUI::Init(IPaintHost* host, std::string_view name) {
   m_pHost = host;
+  m_toolTip.SetHost(host);
   m_sName = name;
 }
 
@@ -170,6 +174,7 @@ void CPaintManagerUI::ReapObjects(CControlUI* control) {
       if (m_pHost) m_pHost->SetCapture(false);
     }
     if (m_pPopup && dynamic_cast<CControlUI*>(m_pPopup) == c) m_pPopup = nullptr;
+    m_toolTip.Forget(c);
     KillTimer(c);
     if (!c->GetName().empty()) {
       auto it = m_nameMap.find(ToLower(c->GetName()));
@@ -304,9 +309,21 @@ void CPaintManagerUI::SetAllDPI(int dpi) {
   for (CPaintManagerUI* manager : Process().managers) manager->SetDPI(dpi);
 }
 
+void CPaintManagerUI::SetDevicePixelRatio(double ratio) {
+  if (!(ratio >= 0.25 && ratio <= 8.0) || std::abs(ratio - m_fPixelRatio) < 1e-6) return;
+  m_fPixelRatio = ratio;
+  ResetDPIAssets();
+  Invalidate();
+}
+
 void CPaintManagerUI::ResetDPIAssets() {
   // SVG images are rendered for a scale; bitmaps are scaled when drawn.
   m_res->images.clear();
+  m_res->imagesScale = GetRenderScale();
+}
+
+UISize CPaintManagerUI::GetDeviceSize() const {
+  return {static_cast<int>(m_szClient.cx * GetScale() + 0.5), static_cast<int>(m_szClient.cy * GetScale() + 0.5)};
 }
 
 UIPoint CPaintManagerUI::ToLogical(UIPoint pt) const {
@@ -425,7 +442,7 @@ bool CPaintManagerUI::HasTimer(CControlUI* control, unsigned id) const {
 
 std::optional<std::uint64_t> CPaintManagerUI::NextTimerDue() const {
   std::lock_guard lock(m_timerMutex);
-  std::optional<std::uint64_t> next;
+  std::optional<std::uint64_t> next = m_toolTip.Due();
   for (const Timer& t : m_timers) {
     if (!next || t.due < *next) next = t.due;
   }
@@ -461,6 +478,10 @@ int CPaintManagerUI::ProcessTimers() {
       m_windowTimerHandler(id);
       EndDispatch();
     }
+  }
+  if (std::optional<std::uint64_t> due = m_toolTip.Due(); due && *due <= now) {
+    m_toolTip.Fire(now, ToDevice(m_ptLastMouse));
+    ++fired;
   }
   return fired;
 }
@@ -582,16 +603,25 @@ void CPaintManagerUI::UpdateHot(CControlUI* hit, UIPoint pt, unsigned keyState) 
   }
 }
 
+void CPaintManagerUI::TrackToolTip() {
+  if (m_toolTip.Track(m_pEventHover, GetTickCount()) && m_pHost) m_pHost->WakeUp();
+}
+
 void CPaintManagerUI::OnMouseMove(UIPoint devicePt, unsigned keyState) {
   UIPoint pt = TakeMouse(devicePt);
   CControlUI* hit = HitTest(pt);
   // While a button is held the pressed control keeps the mouse, and others do not light up.
-  if (!m_pEventClick) UpdateHot(hit, pt, keyState);
+  if (!m_pEventClick) {
+    UpdateHot(hit, pt, keyState);
+    TrackToolTip();
+  }
   SendEvent(m_pEventClick ? m_pEventClick : hit, UIEVENT_MOUSEMOVE, pt, keyState);
 }
 
 void CPaintManagerUI::OnMouseLeaveWindow() {
-  if (!m_pEventClick) UpdateHot(nullptr, m_ptLastMouse, 0);
+  if (m_pEventClick) return;
+  UpdateHot(nullptr, m_ptLastMouse, 0);
+  TrackToolTip();
 }
 
 void CPaintManagerUI::OnButtonDown(UIPoint devicePt, unsigned keyState) {
@@ -604,6 +634,7 @@ void CPaintManagerUI::OnButtonDown(UIPoint devicePt, unsigned keyState) {
   }
   CControlUI* hit = HitTest(pt);
   UpdateHot(hit, pt, keyState);
+  DismissToolTip();
   if (!hit) {
     SetFocus(nullptr);
     return;
@@ -624,11 +655,13 @@ void CPaintManagerUI::OnButtonUp(UIPoint devicePt, unsigned keyState) {
   SendEvent(target, UIEVENT_BUTTONUP, pt, keyState);
   // The hot control may have changed while the mouse was captured.
   UpdateHot(HitTest(pt), pt, keyState);
+  TrackToolTip();
 }
 
 void CPaintManagerUI::OnDoubleClick(UIPoint devicePt, unsigned keyState) {
   UIPoint pt = TakeMouse(devicePt);
   CControlUI* hit = HitTest(pt);
+  DismissToolTip();
   if (!hit) return;
   m_pEventClick = hit;
   if (m_pHost) m_pHost->SetCapture(true);
@@ -637,6 +670,7 @@ void CPaintManagerUI::OnDoubleClick(UIPoint devicePt, unsigned keyState) {
 
 void CPaintManagerUI::OnRightButtonDown(UIPoint devicePt) {
   UIPoint pt = TakeMouse(devicePt);
+  DismissToolTip();
   SendEvent(HitTest(pt), UIEVENT_RBUTTONDOWN, pt);
 }
 
@@ -653,10 +687,12 @@ void CPaintManagerUI::OnContextMenu(UIPoint devicePt) {
 
 void CPaintManagerUI::OnWheel(UIPoint devicePt, int delta, unsigned keyState) {
   UIPoint pt = TakeMouse(devicePt);
+  DismissToolTip();
   SendEvent(HitTest(pt), UIEVENT_SCROLLWHEEL, pt, keyState, delta > 0 ? 0 : 1, delta);
 }
 
 void CPaintManagerUI::OnKeyDown(unsigned key, unsigned keyState) {
+  DismissToolTip();
   if (key == UIKEY_TAB) {
     SetNextTabControl((keyState & UIKEYSTATE_SHIFT) == 0);
     return;
@@ -703,21 +739,28 @@ void CPaintManagerUI::LayoutIfNeeded() {
 UIRect CPaintManagerUI::Paint() {
   LayoutIfNeeded();
   QImage& image = m_res->image;
-  int w = static_cast<int>(m_szClient.cx * GetScale() + 0.5);
-  int h = static_cast<int>(m_szClient.cy * GetScale() + 0.5);
+  const UISize device = GetDeviceSize();
+  const int w = static_cast<int>(std::lround(device.cx * m_fPixelRatio));
+  const int h = static_cast<int>(std::lround(device.cy * m_fPixelRatio));
   if (image.width() != w || image.height() != h) {
     image = QImage(std::max(1, w), std::max(1, h), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
+    image.setDevicePixelRatio(m_fPixelRatio);
     m_rcDirty = {0, 0, m_szClient.cx, m_szClient.cy};
   }
   UIRect dirty = m_rcDirty;
   m_rcDirty = {};
   if (dirty.IsEmpty() || !m_pRoot) return {};
   {
+    // The painter addresses image pixels (strips and pixel-for-pixel copies
+    // rely on it); the ratio only labels the image for whoever shows it. The
+    // image is not shared, so relabelling copies nothing.
+    image.setDevicePixelRatio(1.0);
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, GetScale() != 1.0);
+    const double scale = GetRenderScale();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, scale != 1.0);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.scale(GetScale(), GetScale());
+    painter.scale(scale, scale);
     QRect clip(dirty.left, dirty.top, dirty.GetWidth(), dirty.GetHeight());
     painter.setClipRect(clip);
     if (!RootPaintsEveryPixel(dirty)) {
@@ -730,6 +773,7 @@ UIRect CPaintManagerUI::Paint() {
     if (m_pPopup) m_pPopup->PaintPopup(painter);
     EndDispatch();
   }
+  image.setDevicePixelRatio(m_fPixelRatio);
   if (m_pHost) m_pHost->OnPainted(dirty);
   return dirty;
 }
@@ -813,6 +857,7 @@ bool IsOpaque(const QImage& image) {
 
 std::shared_ptr<const TImageInfo> CPaintManagerUI::GetImageEx(std::string_view name, UIColor mask) {
   if (name.empty()) return nullptr;
+  if (m_res->imagesScale != GetRenderScale()) ResetDPIAssets();
   // Most images have no mask: their key is the bare name, found without building a string.
   if (mask == 0) {
     if (auto it = m_res->images.find(name); it != m_res->images.end()) return it->second;
@@ -830,7 +875,8 @@ std::shared_ptr<const TImageInfo> CPaintManagerUI::GetImageEx(std::string_view n
       QSize natural = svg.defaultSize();
       info->width = natural.width();
       info->height = natural.height();
-      QSize pixels(static_cast<int>(natural.width() * GetScale() + 0.5), static_cast<int>(natural.height() * GetScale() + 0.5));
+      QSize pixels(static_cast<int>(natural.width() * GetRenderScale() + 0.5),
+                   static_cast<int>(natural.height() * GetRenderScale() + 0.5));
       info->image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
       info->image.fill(Qt::transparent);
       QPainter painter(&info->image);

@@ -1,8 +1,14 @@
 #pragma once
 // One window's toolkit state: the control tree, input routing, focus and
-// capture, notifications, timers, fonts, images, styles and the offscreen
-// image the tree is painted into. The window host feeds it input in device
-// pixels and calls Pump; everything inside works in logical 96-DPI pixels.
+// capture, notifications, timers, tooltips, fonts, images, styles and the
+// offscreen image the tree is painted into. The window host feeds it input in
+// device pixels and calls Pump; everything inside works in logical 96-DPI pixels.
+//
+// Three kinds of pixels: logical (the layout, 96 DPI), device (the window on
+// the desktop: logical times DPI / 96; Qt's device-independent pixels, which
+// input and window geometry use) and image (device times the screen's device
+// pixel ratio: what the tree is painted into, so that a screen scaled by 1.5
+// or 2 gets text and SVG images drawn at its full resolution).
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -14,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "toolkit/core/CToolTipTracker.h"
 #include "toolkit/core/IPaintHost.h"
 #include "toolkit/core/UIDefs.h"
 #include "toolkit/core/UIEvents.h"
@@ -87,15 +94,24 @@ class CPaintManagerUI {
   // Applies a <Window> attribute.
   void SetWindowAttribute(std::string_view name, std::string_view value);
 
-  // Scaling: 96 DPI draws 1:1, 144 DPI draws at 1.5.
+  // Scaling: 96 DPI draws 1:1, 144 DPI draws at 1.5. GetScale maps logical to device pixels.
   int GetDPI() const { return m_nDPI; }
   double GetScale() const { return m_nDPI / 96.0; }
   void SetDPI(int dpi);
   static void SetAllDPI(int dpi);
+  // The screen's device pixel ratio (0.25..8; 1 on an unscaled screen): the
+  // image has this many pixels per device pixel. The window keeps its size.
+  double GetDevicePixelRatio() const { return m_fPixelRatio; }
+  void SetDevicePixelRatio(double ratio);
+  // Logical to image pixels: the DPI's scale times the ratio. Images are
+  // prepared (SVG rendered) for it.
+  double GetRenderScale() const { return GetScale() * m_fPixelRatio; }
   // Drops images and other assets prepared for the previous scale.
   void ResetDPIAssets();
   UIPoint ToLogical(UIPoint devicePt) const;
   UIPoint ToDevice(UIPoint logicalPt) const;
+  // The window's client size in device pixels.
+  UISize GetDeviceSize() const;
 
   // Notifications
   bool AddNotifier(INotifyUI* notifier);
@@ -129,6 +145,8 @@ class CPaintManagerUI {
   CControlUI* GetCapture() const { return m_pEventClick; }
   void SetPopup(IPopupUI* popup);
   IPopupUI* GetPopup() const { return m_pPopup; }
+  // True while the hot control's tooltip is on the screen.
+  bool IsToolTipShown() const { return m_toolTip.IsShown(); }
 
   // Input from the host, in device pixels.
   void OnMouseMove(UIPoint pt, unsigned keyState = 0);
@@ -154,7 +172,8 @@ class CPaintManagerUI {
   UIRect GetDirtyRect() const { return m_rcDirty; }
   // Relayouts when needed, then paints the dirty area; returns the area painted.
   UIRect Paint();
-  // The window's image, the client size times the scale.
+  // The window's image: GetDeviceSize() times the device pixel ratio, which
+  // the image carries (QImage::devicePixelRatio).
   const QImage& GetImage() const;
   bool SaveImage(const std::string& pngPath) const;
 
@@ -212,6 +231,10 @@ class CPaintManagerUI {
   // Converts a device point, remembers it as the mouse position and makes the layout current.
   UIPoint TakeMouse(UIPoint devicePt);
   void UpdateHot(CControlUI* hit, UIPoint logicalPt, unsigned keyState);
+  // The pointer moved over the hot control: its tooltip's delay runs.
+  void TrackToolTip();
+  // A press, key or wheel puts the tooltip away.
+  void DismissToolTip() { m_toolTip.Dismiss(m_pEventHover); }
   CControlUI* HitTest(UIPoint logicalPt) const;
   void LayoutIfNeeded();
   void DeliverNotify(TNotifyUI& msg);
@@ -245,6 +268,7 @@ class CPaintManagerUI {
   UIRect m_rcCaption;
   UIRect m_rcSizeBox;
   int m_nDPI = 96;
+  double m_fPixelRatio = 1.0;
   bool m_bUpdateNeeded = true;
   UIRect m_rcDirty;
 
@@ -261,6 +285,8 @@ class CPaintManagerUI {
   std::mutex m_queueMutex;
   std::vector<TNotifyUI> m_asyncNotify;
   std::vector<std::function<void()>> m_tasks;
+
+  CToolTipTracker m_toolTip;
 
   std::unique_ptr<Resources> m_res;
 };

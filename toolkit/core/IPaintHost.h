@@ -2,6 +2,7 @@
 // What a paint manager needs from the window that shows it. A real window
 // host maps these onto its toolkit; the headless host keeps a virtual clock.
 #include <cstdint>
+#include <string_view>
 
 #include "toolkit/core/UIDefs.h"
 
@@ -20,4 +21,8 @@ class IPaintHost {
   // Mouse capture while a button is held on a control.
   virtual void SetCapture(bool /*on*/) {}
   virtual void SetCursor(int /*cursor*/) {}
+  // A control's tooltip, to show near a point of the window (device pixels)
+  // until HideToolTip; a second Show replaces the first.
+  virtual void ShowToolTip(std::string_view /*text*/, UIPoint /*devicePt*/) {}
+  virtual void HideToolTip() {}
 };

@@ -7,9 +7,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 
 #include "toolkit/core/CPaintManagerUI.h"
 #include "toolkit/core/CRenderEngine.h"
@@ -85,7 +87,18 @@ void QtWindowWidget::Route(const std::function<void(CPaintManagerUI&)>& action) 
   if (IWindowSite* site = Site()) site->WithManager(action);
 }
 
+bool QtWindowWidget::SyncPixelRatio() {
+  IWindowSite* site = Site();
+  CPaintManagerUI* pm = site ? site->Manager() : nullptr;
+  if (!pm || std::abs(pm->GetDevicePixelRatio() - devicePixelRatioF()) < 1e-6) return false;
+  pm->SetDevicePixelRatio(devicePixelRatioF());
+  return true;
+}
+
 void QtWindowWidget::paintEvent(QPaintEvent* event) {
+  // A move to a screen of another scale shows here first (Qt repaints the
+  // whole window for its new backing store): paint the image anew for it.
+  if (SyncPixelRatio()) Route([](CPaintManagerUI& manager) { manager.Paint(); });
   QPainter painter(this);
   IWindowSite* site = Site();
   CPaintManagerUI* pm = site ? site->Manager() : nullptr;
@@ -96,13 +109,21 @@ void QtWindowWidget::paintEvent(QPaintEvent* event) {
   // A plain copy: the window is opaque, and a premultiplied pixel copied onto
   // it looks as it would over black, without the cost of a blend.
   painter.setCompositionMode(QPainter::CompositionMode_Source);
-  // In strips, for the reason given at CRenderEngine::kMaxStripLines; the
-  // widget's pixels are the image's.
+  // In strips, for the reason given at CRenderEngine::kMaxStripLines. The
+  // area is in widget pixels, the source in image pixels: at the screen's
+  // ratio they are the backing store's pixels one for one.
+  const QImage& image = pm->GetImage();
+  const qreal ratio = image.devicePixelRatio();
   const QRect area = event->rect();
-  const int band = CRenderEngine::kMaxStripLines;
+  const int band = std::max(1, static_cast<int>(CRenderEngine::kMaxStripLines / ratio));
   for (int top = area.top(); top <= area.bottom(); top += band) {
     const QRect part(area.left(), top, area.width(), std::min(band, area.bottom() + 1 - top));
-    painter.drawImage(part, pm->GetImage(), part);
+    if (ratio == 1.0) {
+      painter.drawImage(part, image, part);
+    } else {
+      painter.drawImage(QRectF(part), image,
+                        QRectF(part.x() * ratio, part.y() * ratio, part.width() * ratio, part.height() * ratio));
+    }
   }
 }
 
@@ -194,6 +215,13 @@ void QtWindowWidget::leaveEvent(QEvent*) {
   SendMessage(hwnd, WM_MOUSELEAVE, 0, 0);
 }
 
+bool QtWindowWidget::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  // Sent when the window moves to another screen, which may have another scale.
+  if (event->type() == QEvent::ScreenChangeInternal && SyncPixelRatio()) update();
+  return handled;
+}
+
 void QtWindowWidget::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() != QEvent::ActivationChange || !m_hwnd) return;
@@ -209,7 +237,7 @@ void QtWindowWidget::resizeEvent(QResizeEvent* event) {
   IWindowSite* site = Site();
   CPaintManagerUI* pm = site ? site->Manager() : nullptr;
   // Sizes the manager asked for itself come back here too; only others are news.
-  if (pm && pm->GetImage().size() == size()) return;
+  if (pm && pm->GetDeviceSize() == UISize{width(), height()}) return;
   SendMessage(m_hwnd, WM_SIZE, SizeParam(width(), height()), 0);
 }
 
@@ -223,6 +251,7 @@ QtWindowPeer::QtWindowPeer(IWindowSite& site, const WindowCreateParams& params)
     : m_widget(new QtWindowWidget(site, params)) {}
 
 QtWindowPeer::~QtWindowPeer() {
+  if (m_toolTipShown) QToolTip::hideText();
   // The widget may be inside one of its own event handlers right now.
   m_widget->Detach();
   m_widget->hide();
@@ -234,6 +263,8 @@ void QtWindowPeer::Show(bool show, bool activate) {
     m_widget->hide();
     return;
   }
+  // The first paint happens at the ratio of the screen the window opens on.
+  m_widget->SyncPixelRatio();
   if (m_widget->isMinimized()) m_widget->showNormal();
   else m_widget->show();
   if (activate) {
@@ -285,5 +316,19 @@ void QtWindowPeer::SetCursor(int cursor) {
 }
 
 void QtWindowPeer::SetIcon(std::string_view image) { m_widget->setWindowIcon(SkinIcon(image)); }
+
+void QtWindowPeer::ShowToolTip(std::string_view text, UIPoint devicePt) {
+  // The manager decides when the tip goes; Qt's own timeout is only a backstop.
+  QToolTip::showText(m_widget->mapToGlobal(QPoint(devicePt.x, devicePt.y)),
+                     QString::fromUtf8(text.data(), static_cast<int>(text.size())), m_widget, QRect(),
+                     static_cast<int>(CToolTipTracker::kShowTimeMs));
+  m_toolTipShown = true;
+}
+
+void QtWindowPeer::HideToolTip() {
+  if (!m_toolTipShown) return;
+  m_toolTipShown = false;
+  QToolTip::hideText();
+}
 
 }  // namespace koru

@@ -1,6 +1,8 @@
 #pragma once
 // One toolkit window on the screen: a frameless top-level widget that blits
 // the paint manager's image and turns Qt's input into the manager's calls.
+// The manager paints at the device pixel ratio of the widget's screen (Qt's
+// scale factor, X11 or Wayland scaling) and follows it to other screens.
 #include <QPoint>
 #include <QWidget>
 
@@ -13,8 +15,11 @@ class QtWindowWidget : public QWidget {
   QtWindowWidget(IWindowSite& site, const WindowCreateParams& params);
   // The window is gone: events that still arrive are ignored.
   void Detach() { m_hwnd = nullptr; }
+  // Hands the screen's device pixel ratio to the manager; true when it changed.
+  bool SyncPixelRatio();
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -61,11 +66,14 @@ class QtWindowPeer : public IWindowPeer {
   void Invalidate(const UIRect& deviceRect) override;
   void SetCursor(int cursor) override;
   void SetIcon(std::string_view image) override;
+  void ShowToolTip(std::string_view text, UIPoint devicePt) override;
+  void HideToolTip() override;
 
   QWidget* Widget() const { return m_widget; }
 
  private:
   QtWindowWidget* m_widget;
+  bool m_toolTipShown = false;
 };
 
 }  // namespace koru

@@ -18,7 +18,8 @@ QIcon SkinIcon(std::string_view image) {
   QSvgRenderer svg(qpath);
   if (!svg.isValid()) return {};
   QIcon icon;
-  for (int size : {16, 22, 32, 48, 64}) {
+  // The larger sizes serve scaled screens, where a 32-pixel place takes 64 or 96 pixels.
+  for (int size : {16, 22, 32, 48, 64, 96, 128}) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);

@@ -34,6 +34,12 @@ class CWindowWnd::PaintHost : public IPaintHost {
   void SetCursor(int cursor) override {
     if (m_window.m_peer) m_window.m_peer->SetCursor(cursor);
   }
+  void ShowToolTip(std::string_view text, UIPoint devicePt) override {
+    if (m_window.m_peer) m_window.m_peer->ShowToolTip(text, devicePt);
+  }
+  void HideToolTip() override {
+    if (m_window.m_peer) m_window.m_peer->HideToolTip();
+  }
 
   bool TakeRequest() { return m_requested.exchange(false, std::memory_order_acq_rel); }
 
@@ -169,6 +175,12 @@ void CWindowWnd::OnFinalMessage(HWND) {}
 void CWindowWnd::AttachPaintManager(CPaintManagerUI& manager) {
   m_pManager = &manager;
   manager.Init(m_paintHost.get(), GetWindowClassName());
+  // A popup (menu, about box, message) shows at its owner's scale; a host
+  // that knows the popup's own screen may change the ratio later.
+  if (CWindowWnd* owner = koru::WindowFromHandle(m_hOwner); owner && owner->m_pManager) {
+    manager.SetDPI(owner->m_pManager->GetDPI());
+    manager.SetDevicePixelRatio(owner->m_pManager->GetDevicePixelRatio());
+  }
   manager.SetWindowTimerHandler([this](unsigned id) { DeliverMessage(WM_TIMER, id, 0); });
 }
 
@@ -275,11 +287,12 @@ void CWindowWnd::ResizeClient(int cx, int cy) {
 
 void CWindowWnd::SyncSizeWithManager() {
   if (!m_peer || !m_pManager) return;
-  const QImage& image = m_pManager->GetImage();
-  if (image.isNull()) return;
+  if (m_pManager->GetImage().isNull()) return;
+  // Device pixels: the image has more when the screen's pixel ratio is above 1.
+  const UISize size = m_pManager->GetDeviceSize();
   UIRect rc = m_peer->GetGeometry();
-  if (rc.GetWidth() == image.width() && rc.GetHeight() == image.height()) return;
-  m_peer->SetGeometry({rc.left, rc.top, rc.left + image.width(), rc.top + image.height()});
+  if (rc.GetWidth() == size.cx && rc.GetHeight() == size.cy) return;
+  m_peer->SetGeometry({rc.left, rc.top, rc.left + size.cx, rc.top + size.cy});
 }
 
 void CWindowWnd::SetIcon(std::string_view image) {

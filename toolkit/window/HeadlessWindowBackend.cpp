@@ -31,14 +31,30 @@ void HeadlessWindowPeer::ClickAt(UIPoint logical) {
   });
 }
 
-bool HeadlessWindowPeer::ClickControl(std::string_view name) {
+std::optional<UIPoint> HeadlessWindowPeer::ControlCentre(std::string_view name) {
   CPaintManagerUI* pm = m_site.Manager();
-  if (!pm || !m_enabled || !m_visible) return false;
+  if (!pm || !m_enabled || !m_visible) return std::nullopt;
   pm->Paint();  // positions are current only after a pending layout
   CControlUI* control = pm->FindControl(name);
-  if (!control || !control->IsVisible() || control->GetPos().IsEmpty()) return false;
-  ClickAt(control->GetPos().Center());
+  if (!control || !control->IsVisible() || control->GetPos().IsEmpty()) return std::nullopt;
+  return control->GetPos().Center();
+}
+
+bool HeadlessWindowPeer::ClickControl(std::string_view name) {
+  std::optional<UIPoint> centre = ControlCentre(name);
+  if (centre) ClickAt(*centre);
+  return centre.has_value();
+}
+
+bool HeadlessWindowPeer::HoverControl(std::string_view name) {
+  std::optional<UIPoint> centre = ControlCentre(name);
+  if (!centre) return false;
+  m_site.WithManager([&](CPaintManagerUI& pm) { pm.OnMouseMove(pm.ToDevice(*centre)); });
   return true;
+}
+
+void HeadlessWindowPeer::LeaveWindow() {
+  m_site.WithManager([](CPaintManagerUI& pm) { pm.OnMouseLeaveWindow(); });
 }
 
 void HeadlessWindowPeer::Drag(UIPoint from, UIPoint to) {

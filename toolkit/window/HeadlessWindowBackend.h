@@ -7,10 +7,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "toolkit/headless/HeadlessHost.h"
 #include "toolkit/window/IWindowBackend.h"
 
 namespace koru {
@@ -35,12 +37,18 @@ class HeadlessWindowPeer : public IWindowPeer {
   void SetTopmost(bool topmost) override { m_topmost = topmost; }
   void Invalidate(const UIRect&) override { ++m_invalidations; }
   void SetIcon(std::string_view image) override { m_icon = image; }
+  void ShowToolTip(std::string_view text, UIPoint devicePt) override { m_toolTip.Show(text, devicePt); }
+  void HideToolTip() override { m_toolTip.Hide(); }
 
   // What a user does. Input to a disabled window (the owner of a modal one) is ignored.
   bool ClickControl(std::string_view name);
   void ClickAt(UIPoint logical);
   // Presses at `from`, moves to `to` and releases; a press on the caption moves the window.
   void Drag(UIPoint from, UIPoint to);
+  // The pointer comes to rest at the named control's centre (its tooltip's delay starts).
+  bool HoverControl(std::string_view name);
+  // The pointer leaves the window.
+  void LeaveWindow();
   // The window loses (false) or gains (true) the focus.
   void SetActive(bool active);
 
@@ -49,8 +57,12 @@ class HeadlessWindowPeer : public IWindowPeer {
   bool IsTopmost() const { return m_topmost; }
   int RaiseCount() const { return m_raised; }
   int InvalidationCount() const { return m_invalidations; }
+  const ToolTipRecord& ToolTip() const { return m_toolTip; }
 
  private:
+  // Where the named control is, after a pending layout; none when it cannot be reached.
+  std::optional<UIPoint> ControlCentre(std::string_view name);
+
   IWindowSite& m_site;
   UIRect m_rect;
   std::string m_title;
@@ -62,6 +74,7 @@ class HeadlessWindowPeer : public IWindowPeer {
   bool m_topmost = false;
   int m_raised = 0;
   int m_invalidations = 0;
+  ToolTipRecord m_toolTip;
 };
 
 class HeadlessWindowBackend;

@@ -68,6 +68,9 @@ class IWindowPeer {
   virtual void SetCursor(int /*cursor*/) {}
   // An image name of the skin (res.xml id or path).
   virtual void SetIcon(std::string_view /*image*/) {}
+  // A control's tooltip near a point of the window (device pixels), until HideToolTip.
+  virtual void ShowToolTip(std::string_view /*text*/, UIPoint /*devicePt*/) {}
+  virtual void HideToolTip() {}
 };
 
 class ITrayPeer {
