@@ -80,10 +80,10 @@ TEST_F(MenuTest, AMenuOpensAtItsOwnersDpiAndPixelRatio) {
   CPaintManagerUI& pm = menu->GetPaintManager();
   EXPECT_EQ(pm.GetDPI(), 144);
   EXPECT_DOUBLE_EQ(pm.GetDevicePixelRatio(), 2.0);
-  // 200 x 125 at 1.5 on the desktop, each device pixel two image pixels wide.
-  EXPECT_EQ(menu->GetWindowRect(), (UIRect{500, 400, 800, 588}));
+  // 200 x 91 at 1.5 on the desktop, each device pixel two image pixels wide.
+  EXPECT_EQ(menu->GetWindowRect(), (UIRect{500, 400, 800, 537}));
   pm.Paint();
-  EXPECT_EQ(pm.GetImage().size(), QSize(600, 376));
+  EXPECT_EQ(pm.GetImage().size(), QSize(600, 274));
   menu->Close(0);
   DispatchPendingMessages();
   CPaintManagerUI::SetAllDPI(96);
