@@ -153,8 +153,9 @@ CDeviceStrip::Device* CDeviceStrip::Create(int commandRow, int cableRow) {
   device.item = itemControl;
   device.indicator = indicatorControl;
   device.adapter = std::make_unique<CDevicePageAdapter>(*page);
+  // The light thread starts when the device answers (SyncWithDevice), so a
+  // page made in advance costs no wake-ups until its device comes.
   window_.Pages().Add(device.adapter.get());
-  page->StartLightThread();
   devices_.push_back(std::move(device));
   return &devices_.back();
 }
@@ -240,6 +241,8 @@ void CDeviceStrip::DetachCommand(const InterfaceSlot& record, Device& device) {
     if (CableKindOf(record.kind) == kKindMouse) Trace("鼠标设备丢失");
     device.page->CloseCommandEndpoint(false);
     device.page->CloseCommandEndpoint(true);
+    // Gone from both paths: nothing to animate until it comes back.
+    device.page->StopLightThread();
     Remove(device);
   } else if (!receiver) {
     SwitchConnection(device, false, twin->path);

@@ -186,6 +186,7 @@ TEST_F(DeviceStripTest, UnpluggingTheLastDeviceClosesItsChannelAndShowsNoDeviceL
   Scan();
   EXPECT_EQ(strip->CountVisibleTabs(), 1);
   EXPECT_FALSE(strip->PageOfKind(kKindKeyboard)->IsChannelOpen());
+  EXPECT_FALSE(strip->PageOfKind(kKindKeyboard)->IsLightThreadRunning());
   ASSERT_NE(strip->SelectedPage(), nullptr);
   EXPECT_EQ(strip->SelectedPage()->PageKind(), kKindMousePad);
   EXPECT_FALSE(NoDeviceLinkShown());
@@ -304,8 +305,11 @@ TEST_F(DeviceStripTest, AMouseBehindItsReceiverHasATabOnlyWhileTheWirelessLinkIs
 }
 
 TEST_F(DeviceStripTest, ThePowerIndicatorFollowsTheSelectedTabAndGoesWithTheLastDevice) {
-  // The pages exist before any device: their tabs wait hidden.
-  ASSERT_NE(strip->PageOfKind(kKindMousePad), nullptr);
+  // The pages exist before any device: their tabs wait hidden, their light threads unstarted.
+  for (int kind : {kKindMouse, kKindKeyboard, kKindMousePad}) {
+    ASSERT_NE(strip->PageOfKind(kind), nullptr);
+    EXPECT_FALSE(strip->PageOfKind(kind)->IsLightThreadRunning());
+  }
   EXPECT_EQ(IndicatorShown(), 0);
   auto pad = Make(SimModel::MousePad);
   auto keyboard = Make(SimModel::Keyboard);
