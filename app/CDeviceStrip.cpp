@@ -366,6 +366,7 @@ void CDeviceStrip::AfterVisibilityChange() {
     if (!offered) device.adapter->SetSyncLighting(false);
     if (synced < 2) device.item->SetSyncChecked(false);
   }
+  UpdateArrows();
 }
 
 void CDeviceStrip::Show(Device& device) {
@@ -408,28 +409,30 @@ void CDeviceStrip::OnTabSelected() {
   Device* device = AtIndex(index);
   if (device != nullptr) Remember(*device);
   ShowIndicatorOf(device);
+  UpdateArrows();
 }
 
-void CDeviceStrip::SelectPrevious() {
+int CDeviceStrip::NeighbourOfSelected(int step) {
   const int selected = SelectedIndex();
-  if (selected < 0) return;
-  for (int index = selected - 1; index >= 0; --index) {
-    if (Device* device = AtIndex(index); device != nullptr && device->item->IsItemVisible()) {
-      ShowTab(index, true, true);
-      return;
-    }
+  if (selected < 0) return -1;
+  for (int index = selected + step;; index += step) {
+    Device* device = AtIndex(index);
+    if (device == nullptr) return -1;
+    if (device->item->IsItemVisible()) return index;
   }
 }
 
+void CDeviceStrip::SelectPrevious() {
+  if (const int index = NeighbourOfSelected(-1); index >= 0) ShowTab(index, true, true);
+}
+
 void CDeviceStrip::SelectNext() {
-  const int selected = SelectedIndex();
-  if (selected < 0) return;
-  CContainerUI* selectLayout = Container(kSelectLayout);
-  const int count = selectLayout != nullptr ? selectLayout->GetCount() : 0;
-  for (int index = selected + 1; index < count; ++index) {
-    if (Device* device = AtIndex(index); device != nullptr && device->item->IsItemVisible()) {
-      ShowTab(index, true, true);
-      return;
-    }
+  if (const int index = NeighbourOfSelected(1); index >= 0) ShowTab(index, true, true);
+}
+
+void CDeviceStrip::UpdateArrows() {
+  // An arrow that has nowhere to go looks it.
+  for (const auto& [name, step] : {std::pair{"device_select_prev", -1}, std::pair{"device_select_next", 1}}) {
+    if (CControlUI* arrow = window_.GetPaintManager().FindControl(name)) arrow->SetEnabled(NeighbourOfSelected(step) >= 0);
   }
 }

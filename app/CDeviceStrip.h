@@ -83,6 +83,9 @@ class CDeviceStrip : public IDeviceStrip {
   int IndexOf(const Device& device) const;
   Device* AtIndex(int index);
   int SelectedIndex();
+  // The nearest visible tab before (step -1) or after (1) the selected one; -1 when none.
+  int NeighbourOfSelected(int step);
+  void UpdateArrows();
   void Remember(const Device& device);
   // The selected tab's indicator, or none.
   void ShowIndicatorOf(const Device* device);

@@ -326,14 +326,16 @@ TEST_F(DeviceStripTest, ThePowerIndicatorFollowsTheSelectedTabAndGoesWithTheLast
   ExpectSelected(kKindKeyboard);
   EXPECT_TRUE(ItemOf(kKindKeyboard)->GetIndicator()->FindSubControl("device_power_Layout")->IsVisible());
 
-  // The arrows walk the visible tabs and stop at either end.
-  for (const auto& [arrow, kind] : std::vector<std::pair<const char*, int>>{{"device_select_next", kKindMousePad},
-                                                                            {"device_select_next", kKindMousePad},
-                                                                            {"device_select_prev", kKindKeyboard},
-                                                                            {"device_select_prev", kKindKeyboard}}) {
-    Click(arrow);
-    ExpectSelected(kind);
-  }
+  // The arrows walk the visible tabs; at either end the arrow that leads nowhere is off.
+  auto enabled = [&](const char* name) { return window->GetPaintManager().FindControl(name)->IsEnabled(); };
+  EXPECT_FALSE(enabled("device_select_prev"));
+  EXPECT_TRUE(enabled("device_select_next"));
+  Click("device_select_next");
+  ExpectSelected(kKindMousePad);
+  EXPECT_TRUE(enabled("device_select_prev"));
+  EXPECT_FALSE(enabled("device_select_next"));
+  Click("device_select_prev");
+  ExpectSelected(kKindKeyboard);
 
   // The selected device goes: the other one is selected with its indicator.
   keyboard->UnplugCable();
@@ -348,8 +350,8 @@ TEST_F(DeviceStripTest, ThePowerIndicatorFollowsTheSelectedTabAndGoesWithTheLast
   auto* pages = static_cast<CTabLayoutUI*>(Layout("device_switch"));
   EXPECT_EQ(pages->GetCurSel(), 0);
   EXPECT_FALSE(pages->IsVisible());
-  Click("device_select_next");
-  EXPECT_EQ(SelectedKind(), 0);
+  EXPECT_FALSE(window->GetPaintManager().FindControl("device_select_next")->IsEnabled());
+  EXPECT_FALSE(window->GetPaintManager().FindControl("device_select_prev")->IsEnabled());
 
   pad->PlugCable();
   Scan();
