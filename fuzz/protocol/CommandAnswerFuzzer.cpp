@@ -120,7 +120,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::vector<uint8_t> buffer(512, 0x33);
     uint8_t info[koru::info::kSize] = {};
-    bool link = false;
     // EndSession is left out: it is BeginSession's frame after a 10 ms pause.
     const int results[] = {
         BeginSession(channel),
@@ -139,8 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         WriteLightPage(channel, buffer.data(), 60, 1, koru::memory::kLightPageSize),
         StreamLightFrame(channel, buffer.data(), 100),
         ReadPowerStatus(channel, buffer.data(), koru::memory::kPowerBlockSize, 0),
-        (link = QueryWirelessLink(channel), koru::result::kSuccess),
     };
+    const bool link = QueryWirelessLink(channel);
     for (int r : results) Require(KnownResult(r));
     Require(!channel.IsBusy());
     Require(receiver || link);  // by cable nothing is asked
