@@ -2,27 +2,14 @@
 // skin ships; a missing one would be shown to the user as its identifier.
 #include <gtest/gtest.h>
 
-#include <pugixml.hpp>
-
-#include <map>
 #include <string>
 
 #include "tests/windows/DialogTestSupport.h"
+#include "toolkit/core/CResourceManager.h"
 #include "windows/NumberText.h"
 
 namespace koru::test {
 namespace {
-
-std::map<std::string, std::string> ReadTexts(const std::string& file) {
-  std::map<std::string, std::string> texts;
-  pugi::xml_document doc;
-  if (!doc.load_file((SourceDir() + "/skin/" + file).c_str())) return texts;
-  for (pugi::xml_node node : doc.document_element().children("Text")) {
-    pugi::xml_attribute value = node.attribute("value");
-    texts[node.attribute("id").as_string()] = value ? value.as_string() : node.text().as_string();
-  }
-  return texts;
-}
 
 struct MessageRow {
   const char* id;
@@ -40,20 +27,22 @@ constexpr MessageRow kMessages[] = {
     {"msg_cancel_text", false},    {"msg_close_tip_text", false},
 };
 
+// Read through the resource manager, as the message box reads them.
 TEST(MessageTextsTest, EveryMessageExistsInEveryLanguageWithItsPlaceholder) {
+  CResourceManager& resources = CResourceManager::GetInstance();
   for (const char* file : {"lan_en.xml", "lan_cn.xml"}) {
-    const std::map<std::string, std::string> texts = ReadTexts(file);
-    ASSERT_FALSE(texts.empty()) << file;
+    resources.ResetTexts();
+    ASSERT_TRUE(resources.LoadLanguage(SourceDir() + "/skin/" + file)) << file;
     for (const MessageRow& row : kMessages) {
       SCOPED_TRACE(std::string(file) + ": " + row.id);
-      auto it = texts.find(row.id);
-      ASSERT_NE(it, texts.end());
-      EXPECT_FALSE(it->second.empty());
-      const std::string& text = it->second;
+      ASSERT_TRUE(resources.HasText(row.id));
+      const std::string text = resources.GetText(row.id);
+      EXPECT_FALSE(text.empty());
       EXPECT_EQ(text.find(kNumberPlaceholder) != std::string::npos, row.carriesNumber) << text;
       EXPECT_EQ(text.find('%'), std::string::npos) << "no format directives in a translation: " << text;
     }
   }
+  resources.ResetTexts();
 }
 
 }  // namespace
