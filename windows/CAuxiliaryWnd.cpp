@@ -52,6 +52,12 @@ void CAuxiliaryWnd::CloseOpenDialogs() {
   for (const auto& [kind, hwnd] : OpenDialogs()) ::PostMessage(hwnd, WM_CLOSE, 0, 0);
 }
 
+void CAuxiliaryWnd::NotifyLanguageChanged(WPARAM language) {
+  // Copied first: a handler may open or close dialogs.
+  const auto open = OpenDialogs();
+  for (const auto& [kind, hwnd] : open) ::SendMessage(hwnd, kDialogLanguageChanged, language, 0);
+}
+
 unsigned CAuxiliaryWnd::RunModal(std::unique_ptr<CAuxiliaryWnd> dialog, const OpenParams& params,
                                  const std::function<void()>& prepare) {
   const std::string kind = dialog->GetWindowClassName();

@@ -36,6 +36,8 @@ class CAuxiliaryWnd : public WindowImplBase {
   // Closes every open dialog of this thread with 0 (posted): for an owner that
   // is about to go.
   static void CloseOpenDialogs();
+  // Passes the language-changed message on to every open dialog of this thread.
+  static void NotifyLanguageChanged(WPARAM language);
 
  protected:
   struct OpenParams {

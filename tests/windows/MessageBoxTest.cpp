@@ -217,7 +217,7 @@ TEST_F(MessageBoxTest, LanguageMessageRelaysTheBoxOutInTheNewLanguage) {
   Act([] {
     ASSERT_TRUE(CResourceManager::GetInstance().LoadLanguage("lan_cn.xml"));
     BoxManager().Paint();
-    ::SendMessage(Box(), kDialogLanguageChanged, 1, 0);
+    CAuxiliaryWnd::NotifyLanguageChanged(1);  // as the main window passes it on
     EXPECT_TRUE(BoxManager().IsUpdateNeeded());
     EXPECT_EQ(BoxText("confirm_btn"), "确定");
     BoxPeer().ClickControl("confirm_btn");
