@@ -81,7 +81,7 @@ TEST_F(MarkupTest, NoDevicePanelLiesAboveThePages) {
 // Every visible control lies inside its window with an area, so that nothing is
 // cut off or squeezed to nothing at the fixed window size.
 TEST_F(MarkupTest, VisibleControlsFitTheirWindows) {
-  for (const char* markup : {"XML_MAIN", "XML_ABOUT"}) {
+  for (const char* markup : {"XML_MAIN", "XML_ABOUT", "XML_MSG"}) {
     HeadlessWindow window;
     ASSERT_TRUE(window.Load(markup)) << window.GetLastError();
     window.Pump();
@@ -112,6 +112,16 @@ TEST_F(MarkupTest, AboutBoxAndTrayMenuNames) {
                         {"exit", DUI_CTR_BUTTON, true}});
   // The items fill the menu's window exactly: no clipped last row, no gap.
   EXPECT_EQ(menu.Find("exit")->GetPos().bottom + 6, menu.Manager().GetClientSize().cy);
+}
+
+TEST_F(MarkupTest, MessageBoxNames) {
+  HeadlessWindow box;
+  ASSERT_TRUE(box.Load("XML_MSG")) << box.GetLastError();
+  ExpectControls(box, {{"MessageTitle", DUI_CTR_LABEL, true},
+                       {"MessageText", DUI_CTR_LABEL, true},
+                       {"confirm_btn", DUI_CTR_BUTTON, true},
+                       {"cancel_btn", DUI_CTR_BUTTON, true},
+                       {"closebtn", DUI_CTR_BUTTON, true}});
 }
 
 TEST_F(MarkupTest, DeviceTabItemAndPowerIndicatorNames) {

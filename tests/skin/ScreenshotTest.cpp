@@ -108,6 +108,23 @@ TEST_F(ScreenshotTest, AboutBoxAndMenu) {
   Save(menu, "skin_tray_menu.png");
 }
 
+TEST_F(ScreenshotTest, MessageBoxAskingInBothLanguages) {
+  HeadlessWindow main;  // the box uses the main window's shared look
+  ASSERT_TRUE(main.Load("XML_MAIN"));
+  for (const char* language : {"en", "cn"}) {
+    CResourceManager::GetInstance().LoadLanguage(std::string("lan_") + language + ".xml");
+    HeadlessWindow box;
+    ASSERT_TRUE(box.Load("XML_MSG")) << box.GetLastError();
+    box.Find("MessageText")->SetText("message_text_2");
+    box.Manager().SetDPI(144);
+    box.Pump();
+    Look look = Measure(box.Snapshot());
+    EXPECT_LT(look.meanLightness, 60) << language;
+    EXPECT_GT(look.accentPixels, 500) << language;  // the confirm button
+    Save(box, std::string("skin_message_box_") + language + ".png");
+  }
+}
+
 // Every picture of the skin on one sheet, drawn at 1.5 scale, for review.
 TEST_F(ScreenshotTest, ImageSheet) {
   pugi::xml_document index;

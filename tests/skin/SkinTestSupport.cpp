@@ -54,6 +54,7 @@ const std::vector<std::string>& MarkupFiles() {
   static const std::vector<std::string> files = {
       "XML/MainWnd.xml",
       "XML/AboutWnd.xml",
+      "XML/MsgWnd.xml",
       "menu.xml",
       "XML/CustomControlXML/DeviceOption.xml",
       "XML/CustomControlXML/MpDevicePower.xml",
