@@ -16,6 +16,7 @@
 #include "toolkit/window/CMenuWnd.h"
 #include "toolkit/window/MessageLoop.h"
 #include "toolkit/window/WindowRegistry.h"
+#include "windows/CAuxiliaryWnd.h"
 
 using namespace mainwnd;
 
@@ -328,6 +329,7 @@ LRESULT CMainWnd::HandleGatedMessage(unsigned message, WPARAM wParam, LPARAM lPa
       return 0;
     case kLanguageChanged:
       language_->ApplyLanguage(int(wParam), &m_pm);
+      CAuxiliaryWnd::NotifyLanguageChanged(wParam);
       ShowLightingLabel(lighting_.IsOn());
       m_pm.NeedUpdate();
       return 0;
@@ -546,6 +548,7 @@ void CMainWnd::StopKeyCapture() {
 }
 
 void CMainWnd::ClosePopups() {
+  CAuxiliaryWnd::CloseOpenDialogs();
   for (HWND* popup : {&aboutBox_, &trayMenu_}) {
     if (*popup != nullptr && ::IsWindow(*popup)) ::PostMessage(*popup, WM_CLOSE, IDCANCEL, 0);
     *popup = nullptr;

@@ -79,7 +79,7 @@ class CMainWnd : public WindowImplBase, public IQueryControlText, public IDevice
   ScreenSize Screen() const { return screen_; }
   // Slots whose thread did not end at shutdown (left to end with the process).
   const std::vector<int>& ThreadsLeftRunning() const { return threadsLeftRunning_; }
-  // Closes the tray menu and the about box (when the device shown goes, too).
+  // Closes the tray menu, the about box and an open dialog (when the device shown goes, too).
   void ClosePopups();
   // Ends a running key capture (message 1054 with 0), as when its device goes.
   void StopKeyCapture();
