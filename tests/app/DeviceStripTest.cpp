@@ -500,3 +500,36 @@ TEST_F(DeviceStripTest, AnUnwritableDataFolderIsSaidOnceAndThePicturesStillShowT
 }
 
 }  // namespace
+
+// Notifications act on the page that holds their control: after a tab switch
+// one still queued from the old page stays with it, and a page whose device
+// has gone takes none.
+TEST_F(DeviceStripTest, AControlBelongsToThePageThatHoldsItWhicheverTabIsSelected) {
+  auto keyboard = Make(SimModel::Keyboard);
+  auto mouse = Make(SimModel::Mouse);
+  keyboard->PlugCable();
+  mouse->PlugCable();
+  Scan();
+  ShowAfterFirstPass();
+  ClickTab(kKindKeyboard);
+  ExpectSelected(kKindKeyboard);
+
+  // A control deep inside the mouse page.
+  CControlUI* inMouse = strip->PageOfKind(kKindMouse);
+  while (auto* container = static_cast<CContainerUI*>(inMouse->GetInterface(DUI_CTR_CONTAINER))) {
+    if (container->GetCount() == 0) break;
+    inMouse = container->GetItemAt(0);
+  }
+  ASSERT_NE(inMouse, strip->PageOfKind(kKindMouse));
+  std::optional<IDevicePage*> owner = strip->PageOwning(inMouse);
+  ASSERT_TRUE(owner && *owner != nullptr);
+  EXPECT_EQ((*owner)->PageKind(), kKindMouse);
+  EXPECT_FALSE(strip->PageOwning(window->GetPaintManager().FindControl("closebtn")));
+  EXPECT_FALSE(strip->PageOwning(nullptr));
+
+  mouse->UnplugCable();
+  Scan();
+  owner = strip->PageOwning(inMouse);
+  ASSERT_TRUE(owner);
+  EXPECT_EQ(*owner, nullptr);
+}
