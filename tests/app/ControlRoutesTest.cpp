@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <tuple>
@@ -24,6 +25,8 @@ struct FindCase {
   const char* row;  // the row's name; nullptr: no row
   int index = 0;
 };
+
+void PrintTo(const FindCase& c, std::ostream* os) { *os << c.type << " " << c.name; }
 
 class FindRouteTest : public ::testing::TestWithParam<FindCase> {};
 
@@ -166,6 +169,8 @@ struct RouteCase {
   const char* calls;  // what the window was asked, in order
   RouteResult result = RouteResult::Handled;
 };
+
+void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.label; }
 
 class RouteNotificationTest : public ::testing::TestWithParam<RouteCase> {
  protected:
