@@ -85,6 +85,15 @@ IDevicePage* CDeviceStrip::SelectedPage() {
   return nullptr;
 }
 
+std::optional<IDevicePage*> CDeviceStrip::PageOwning(const CControlUI* control) {
+  for (; control != nullptr; control = control->GetParent()) {
+    for (Device& device : devices_) {
+      if (device.page == control) return device.item->IsItemVisible() ? device.adapter.get() : nullptr;
+    }
+  }
+  return std::nullopt;
+}
+
 int CDeviceStrip::CountVisibleTabs() const {
   int visible = 0;
   for (const Device& device : devices_)

@@ -32,6 +32,7 @@ class CDeviceStrip : public IDeviceStrip {
 
   void CreatePagesInAdvance() override;
   IDevicePage* SelectedPage() override;
+  std::optional<IDevicePage*> PageOwning(const CControlUI* control) override;
   int CountVisibleTabs() const override;
   void OnInterfaceAttached(int slot) override;
   void OnInterfaceDetached(int slot) override;

@@ -40,6 +40,11 @@ void DefaultSendToCompanion(std::string_view className, std::string_view title, 
   koru::SendToWindow(QDBusConnection::sessionBus(), className, title, message);
 }
 
+bool DefaultConfirm(std::string_view textId) {
+  Trace("no message box for " + std::string(textId) + ": taken as no");
+  return false;
+}
+
 std::optional<koru::ScreenGeometry> DefaultMonitorAt(UIPoint pt) { return koru::DisplayMonitor::ScreenAt(pt.x, pt.y); }
 
 void PutWord(std::vector<std::uint8_t>& block, std::size_t word, std::uint32_t value) {
@@ -76,6 +81,7 @@ CMainWnd::CMainWnd(MainWndServices services)
   if (!services_.broadcast) services_.broadcast = DefaultBroadcast;
   if (!services_.sendToCompanion) services_.sendToCompanion = DefaultSendToCompanion;
   if (!services_.monitorAt) services_.monitorAt = DefaultMonitorAt;
+  if (!services_.confirm) services_.confirm = DefaultConfirm;
   if (services_.settings == nullptr) {
     ownSettings_ = std::make_unique<koru::SettingsStore>();
     services_.settings = ownSettings_.get();
@@ -197,51 +203,73 @@ void CMainWnd::Shutdown() {
 
 void CMainWnd::Notify(TNotifyUI& msg) {
   const std::string& type = msg.sType;
-  const std::string name = msg.pSender != nullptr ? msg.pSender->GetName() : std::string();
-  if (type != DUI_MSGTYPE_TIMER) Trace("notify " + type + " " + name);
-  if (type == DUI_MSGTYPE_WINDOWINIT) {
-    StartSequence();
-  } else if (type == DUI_MSGTYPE_WINDOWSIZE) {
-    if (name == "root" && pendingRescale_) {
-      pendingRescale_ = false;
-      Rescale();
-    }
-  } else if (type == DUI_MSGTYPE_CLICK) {
+  if (type != DUI_MSGTYPE_TIMER) Trace("notify " + type + " " + (msg.pSender != nullptr ? msg.pSender->GetName() : ""));
+  if (type == DUI_MSGTYPE_CLICK) {
     OnClick(msg);
     return;
-  } else if (type == DUI_MSGTYPE_SELECTCHANGED && name == "device_select") {
-    strip_->OnTabSelected();
-  } else if (type == "click_wpremove" || type == "click_wpedit") {
-    return;
   }
-  // The routing tables of the pages and panels take the remaining types once they exist.
+  const std::string_view name = msg.pSender != nullptr ? std::string_view(msg.pSender->GetName()) : std::string_view();
+  if (routes::RouteNotification(*this, type, name, msg.pSender, &msg) == routes::RouteResult::HandledOnly) return;
   WindowImplBase::Notify(msg);
 }
 
 void CMainWnd::OnClick(TNotifyUI& msg) {
   if (msg.pSender == nullptr) return;
-  const std::string& name = msg.pSender->GetName();
-  if (name == "closebtn" || name == "nodevice_ok_btn") {
-    HideToTray();
-  } else if (name == "control_light_status") {
-    lighting_.SetByButton(!lighting_.IsOn());
-  } else if (name == "deng_same_mode") {
-    if (IDevicePage* page = SelectedPage()) {
-      JoinSynchronisedLighting(*page, pages_, syncSettings_, screen_);
-      if (koru::StopEvent* stop = workers_.StopOf(CWorkerThreads::kSyncLightingSlot)) stop->Wake();
-    }
-  } else if (name == "setbtn") {
-    SendMessage(kOpenSettings);
-  } else if (name == "data_folder_warning_close") {
-    if (CControlUI* bar = m_pm.FindControl("data_folder_warning")) bar->SetVisible(false);
-  } else if (name == "device_select_prev") {
-    strip_->SelectPrevious();
-  } else if (name == "device_select_next") {
-    strip_->SelectNext();
-  } else {
+  if (routes::RouteNotification(*this, DUI_MSGTYPE_CLICK, msg.pSender->GetName(), msg.pSender, &msg) ==
+      routes::RouteResult::Unrouted) {
     WindowImplBase::OnClick(msg);
   }
 }
+
+// ---------------------------------------------------------------------------
+// What the routing table's rows do
+
+std::optional<IDevicePage*> CMainWnd::PageOwning(const CControlUI* control) { return strip_->PageOwning(control); }
+
+bool CMainWnd::Confirm(std::string_view textId) { return services_.confirm(textId); }
+
+void CMainWnd::NotYetBuilt(routes::Panel panel, std::string_view type, std::string_view name) {
+  Trace("no handler yet in the " + std::string(routes::PanelName(panel)) + " for " + std::string(type) + " " +
+        std::string(name));
+}
+
+void CMainWnd::RescaleIfPending() {
+  if (!pendingRescale_) return;
+  pendingRescale_ = false;
+  Rescale();
+}
+
+void CMainWnd::ToggleLightingControl() { lighting_.SetByButton(!lighting_.IsOn()); }
+
+void CMainWnd::JoinSynchronisedLighting(IDevicePage& page) {
+  ::JoinSynchronisedLighting(page, pages_, syncSettings_, screen_);
+  if (koru::StopEvent* stop = workers_.StopOf(CWorkerThreads::kSyncLightingSlot)) stop->Wake();
+}
+
+void CMainWnd::OpenSettings() { SendMessage(kOpenSettings); }
+
+void CMainWnd::CloseDataFolderWarning() {
+  if (CControlUI* bar = m_pm.FindControl("data_folder_warning")) bar->SetVisible(false);
+}
+
+void CMainWnd::TabSelected() { strip_->OnTabSelected(); }
+
+void CMainWnd::SelectPreviousTab() { strip_->SelectPrevious(); }
+
+void CMainWnd::SelectNextTab() { strip_->SelectNext(); }
+
+void CMainWnd::CaptionButton(TNotifyUI& msg) { WindowImplBase::OnClick(msg); }
+
+void CMainWnd::SetKeyCapture(bool on) {
+  if (on || keyCapture_) SendMessage(kHookControl, on ? 1 : 0, 0);
+}
+
+void CMainWnd::ExitProgram() {
+  ClosePopups();
+  Close(IDOK);
+}
+
+void CMainWnd::ShowAbout() { ShowAboutBox(); }
 
 // ---------------------------------------------------------------------------
 // Messages
@@ -523,15 +551,7 @@ void CMainWnd::OpenTrayMenu() {
 }
 
 void CMainWnd::OnMenuCommand(const std::string& name) {
-  if (name == "exit") {
-    ClosePopups();
-    Close(IDOK);
-  } else if (name == "about_menu") {
-    ShowAboutBox();
-  } else if (name == "setwnd_menu") {
-    SendMessage(kOpenSettings);
-  }
-  // The macro action and recording-delay items join with the macro editor.
+  routes::RouteNotification(*this, routes::kMenuCommand, name, nullptr, nullptr);
 }
 
 void CMainWnd::ShowAboutBox() {
@@ -543,9 +563,7 @@ void CMainWnd::ShowAboutBox() {
   aboutBox_ = nullptr;
 }
 
-void CMainWnd::StopKeyCapture() {
-  if (keyCapture_) SendMessage(kHookControl, 0, 0);
-}
+void CMainWnd::StopKeyCapture() { SetKeyCapture(false); }
 
 void CMainWnd::ClosePopups() {
   CAuxiliaryWnd::CloseOpenDialogs();

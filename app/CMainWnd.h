@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "app/ControlRoutes.h"
 #include "app/DeviceMessageGate.h"
 #include "app/DevicePageLists.h"
 #include "app/GameLightEvents.h"
@@ -50,13 +51,16 @@ struct MainWndServices {
   std::string languageConfigPath;  // empty: DefaultData/Language.config
   // Start the scanner and the synchronised-lighting thread.
   bool startWorkers = true;
+  // Asks the user a question (a language text id); true goes on. Null: no
+  // question can be asked yet, and the answer is no.
+  std::function<bool(std::string_view textId)> confirm;
   // Stay in the tray after the scanner's first pass (a start at login); a
   // show request of the user or of a second start still shows the window.
   bool startInTray = false;
 };
 
 class CMainWnd : public WindowImplBase, public IQueryControlText, public IDeviceEventSink,
-                 public koru::IExternalMessageSink {
+                 public koru::IExternalMessageSink, private routes::IRouteTarget {
  public:
   explicit CMainWnd(MainWndServices services = {});
   ~CMainWnd() override;
@@ -120,7 +124,26 @@ class CMainWnd : public WindowImplBase, public IQueryControlText, public IDevice
   LRESULT OnSysCommand(unsigned message, WPARAM wParam, LPARAM lParam, bool& handled) override;
 
  private:
-  void StartSequence();
+  // routes::IRouteTarget: what the rows of the routing table do here.
+  std::optional<IDevicePage*> PageOwning(const CControlUI* control) override;
+  IDevicePage* SelectedPage() override;
+  bool Confirm(std::string_view textId) override;
+  void NotYetBuilt(routes::Panel panel, std::string_view type, std::string_view name) override;
+  void StartSequence() override;
+  void RescaleIfPending() override;
+  void HideToTray() override;
+  void ToggleLightingControl() override;
+  void JoinSynchronisedLighting(IDevicePage& page) override;
+  void OpenSettings() override;
+  void CloseDataFolderWarning() override;
+  void TabSelected() override;
+  void SelectPreviousTab() override;
+  void SelectNextTab() override;
+  void CaptionButton(TNotifyUI& msg) override;
+  void SetKeyCapture(bool on) override;
+  void ExitProgram() override;
+  void ShowAbout() override;
+
   void StartWorkers();
   void Shutdown();
   LRESULT HandleGatedMessage(unsigned message, WPARAM wParam, LPARAM lParam, bool& handled);
@@ -137,7 +160,6 @@ class CMainWnd : public WindowImplBase, public IQueryControlText, public IDevice
 
   void ShowLightingLabel(bool on);
   void Announce(std::string_view name, std::uint64_t wParam, std::int64_t lParam);
-  void HideToTray();
   void ShowFromTray();
   void BringForward();
   void Rescale();
@@ -148,7 +170,6 @@ class CMainWnd : public WindowImplBase, public IQueryControlText, public IDevice
   void UpdateNoDeviceLink();
   // The bar that says the data folder cannot be written, shown once.
   void ShowDataFolderWarning();
-  IDevicePage* SelectedPage();
 
   MainWndServices services_;
   CInterfaceSlotList slots_;

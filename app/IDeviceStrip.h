@@ -4,6 +4,9 @@
 // user's tab choices. The strip with its tab items and power indicators
 // implements it; until a device has a page, CEmptyDeviceStrip stands in and
 // shows no tab.
+#include <optional>
+
+class CControlUI;
 class IDevicePage;
 
 class IDeviceStrip {
@@ -14,6 +17,9 @@ class IDeviceStrip {
   virtual void CreatePagesInAdvance() {}
   // The page of the first visible selected tab; null when there is none.
   virtual IDevicePage* SelectedPage() = 0;
+  // The page whose control tree holds the control: nothing when no page
+  // does, null when that page has no visible tab.
+  virtual std::optional<IDevicePage*> PageOwning(const CControlUI*) { return std::nullopt; }
   virtual int CountVisibleTabs() const = 0;
   // On the user-interface thread, with the slot list as the scanner left it.
   virtual void OnInterfaceAttached(int slot) = 0;

@@ -9,8 +9,10 @@
 #include "app/CDeviceStrip.h"
 #include "app/CMainWnd.h"
 #include "app/GameLightEvents.h"
+#include "app/SyncLighting.h"
 #include "platform/RegisteredMessages.h"
 #include "profiles/CKeyboardProfiledata.h"
+#include "toolkit/controls/CButtonUI.h"
 #include "toolkit/layout/CTabLayoutUI.h"
 #include "catalogue/CDeviceScanner.h"
 #include "protocol/CommandFrame.h"
@@ -500,3 +502,66 @@ TEST_F(DeviceStripTest, AnUnwritableDataFolderIsSaidOnceAndThePicturesStillShowT
 }
 
 }  // namespace
+
+// Notifications act on the page that holds their control: after a tab switch
+// one still queued from the old page stays with it, and a page whose device
+// has gone takes none.
+TEST_F(DeviceStripTest, AControlBelongsToThePageThatHoldsItWhicheverTabIsSelected) {
+  auto keyboard = Make(SimModel::Keyboard);
+  auto mouse = Make(SimModel::Mouse);
+  keyboard->PlugCable();
+  mouse->PlugCable();
+  Scan();
+  ShowAfterFirstPass();
+  ClickTab(kKindKeyboard);
+  ExpectSelected(kKindKeyboard);
+
+  // A control deep inside the mouse page.
+  CControlUI* inMouse = strip->PageOfKind(kKindMouse);
+  while (auto* container = static_cast<CContainerUI*>(inMouse->GetInterface(DUI_CTR_CONTAINER))) {
+    if (container->GetCount() == 0) break;
+    inMouse = container->GetItemAt(0);
+  }
+  ASSERT_NE(inMouse, strip->PageOfKind(kKindMouse));
+  std::optional<IDevicePage*> owner = strip->PageOwning(inMouse);
+  ASSERT_TRUE(owner && *owner != nullptr);
+  EXPECT_EQ((*owner)->PageKind(), kKindMouse);
+  EXPECT_FALSE(strip->PageOwning(window->GetPaintManager().FindControl("closebtn")));
+  EXPECT_FALSE(strip->PageOwning(nullptr));
+
+  mouse->UnplugCable();
+  Scan();
+  owner = strip->PageOwning(inMouse);
+  ASSERT_TRUE(owner);
+  EXPECT_EQ(*owner, nullptr);
+}
+
+// The synchronised-lighting button of the keyboard's page, clicked just before
+// the user moves to the pad's tab: the pad's effect must not be the one shared.
+TEST_F(DeviceStripTest, AClickQueuedOnAPageLeftBehindActsOnThatPage) {
+  auto keyboard = Make(SimModel::Keyboard);
+  auto pad = Make(SimModel::MousePad);
+  keyboard->PlugCable();
+  pad->PlugCable();
+  Scan();
+  ShowAfterFirstPass();
+  ClickTab(kKindKeyboard);
+  ExpectSelected(kKindKeyboard);
+  // Both show the first shared effect, each at a brightness of its own.
+  for (auto [kind, brightness] : {std::pair{kKindKeyboard, 1}, std::pair{kKindMousePad, 3}}) {
+    IDevicePage* page = *strip->PageOwning(strip->PageOfKind(kind));
+    LightInfoData info = page->GetLightInfo();
+    info.selectItem = std::uint8_t(*ModeOfSyncType(kind, 0));
+    info.light = std::uint8_t(brightness);
+    page->SetLightInfo(info);
+  }
+  auto* button = new CButtonUI;
+  button->SetName("deng_same_mode");
+  ASSERT_TRUE(strip->PageOfKind(kKindKeyboard)->Add(button));
+
+  window->GetPaintManager().SendNotify(button, DUI_MSGTYPE_CLICK, 0, 0, true);
+  strip->SelectNext();
+  ASSERT_EQ(SelectedKind(), kKindMousePad);
+  Dispatch();
+  EXPECT_EQ(window->SyncSettings().Get().brightness, 1);
+}

@@ -148,6 +148,23 @@ TEST_F(MainWndTest, CloseAndNoDeviceButtonsHideToTheTrayAndTheWindowLives) {
   EXPECT_TRUE(backend->LastTray()->IsVisible());
 }
 
+// The key-capture field runs the capture while it has the focus; the window
+// knows it by name, wherever the key editor puts it.
+TEST_F(MainWndTest, TheCaptureFieldsFocusStartsAndEndsKeyCapture) {
+  CControlUI field;
+  field.SetName("KeySet_Keyboard_Text_Edit");
+  CPaintManagerUI& pm = window->GetPaintManager();
+  pm.SendNotify(&field, DUI_MSGTYPE_SETFOCUS);
+  EXPECT_TRUE(window->IsKeyCaptureRunning());
+  pm.SendNotify(&field, DUI_MSGTYPE_KILLFOCUS);
+  EXPECT_FALSE(window->IsKeyCaptureRunning());
+  // Another field's focus leaves it alone.
+  pm.SendNotify(&field, DUI_MSGTYPE_SETFOCUS);
+  field.SetName("macro_delay");
+  pm.SendNotify(&field, DUI_MSGTYPE_KILLFOCUS);
+  EXPECT_TRUE(window->IsKeyCaptureRunning());
+}
+
 TEST_F(MainWndTest, WithoutATrayClosingMinimisesSoTheWindowCanComeBack) {
   window->DestroyWindow();
   koru::RunMessageLoop();

@@ -1,0 +1,370 @@
+#include "app/ControlRoutes.h"
+
+#include <algorithm>
+#include <array>
+
+#include "app/IDevicePage.h"
+#include "catalogue/DeviceCatalogue.h"
+#include "devices/PictureBinding.h"
+#include "toolkit/core/UIDefs.h"
+#include "toolkit/core/UIEvents.h"
+
+namespace routes {
+namespace {
+
+constexpr std::string_view kClick = DUI_MSGTYPE_CLICK;
+constexpr std::string_view kSelect = DUI_MSGTYPE_SELECTCHANGED;
+constexpr std::string_view kValue = DUI_MSGTYPE_VALUECHANGED;
+constexpr std::string_view kMoveValue = DUI_MSGTYPE_MOVEVALUECHANGED;
+constexpr std::string_view kKillFocus = DUI_MSGTYPE_KILLFOCUS;
+constexpr std::string_view kSetFocus = DUI_MSGTYPE_SETFOCUS;
+constexpr std::string_view kItemSelect = DUI_MSGTYPE_ITEMSELECT;
+constexpr std::string_view kColour = DUI_MSGTYPE_COLORCHANGED;
+constexpr std::string_view kMenu = DUI_MSGTYPE_MENU;
+constexpr std::string_view kSelectEnd = "click_select_end";
+
+// The most "key_" buttons any device picture has.
+constexpr int kMaxPictureKeys =
+    std::max_element(DevicePageTable.begin(), DevicePageTable.end(),
+                     [](const DevicePage& a, const DevicePage& b) { return a.keyCount < b.keyCount; })
+        ->keyCount;
+// DPI stages of a mouse.
+constexpr int kLastStage = 4;
+// Choices whose count the skin decides; a number without its control finds
+// nothing in the panel.
+constexpr int kLastSkinChoice = 99;
+
+constexpr ControlRoute Exact(std::string_view type, std::string_view name, unsigned pages, Panel panel,
+                             RouteHandler handler = nullptr) {
+  return {type, name, false, 0, 0, pages, panel, {}, handler, false};
+}
+constexpr ControlRoute Prefix(std::string_view type, std::string_view prefix, int first, int last, unsigned pages,
+                              Panel panel, RouteHandler handler = nullptr) {
+  return {type, prefix, true, first, last, pages, panel, {}, handler, false};
+}
+constexpr ControlRoute EveryName(std::string_view type, RouteHandler handler) {
+  return {type, {}, false, 0, 0, kWindowOnly, Panel::Window, {}, handler, false};
+}
+
+void Nothing(IRouteTarget&, const RouteCall&) {}
+void HideToTray(IRouteTarget& t, const RouteCall&) { t.HideToTray(); }
+void Caption(IRouteTarget& t, const RouteCall& c) {
+  if (c.msg != nullptr) t.CaptionButton(*c.msg);
+}
+void OpenSettings(IRouteTarget& t, const RouteCall&) { t.OpenSettings(); }
+
+// clang-format off
+constexpr ControlRoute kRoutes[] = {
+    // The window's own life.
+    EveryName(DUI_MSGTYPE_WINDOWINIT, [](IRouteTarget& t, const RouteCall&) { t.StartSequence(); }),
+    Exact(DUI_MSGTYPE_WINDOWSIZE, "root", kWindowOnly, Panel::Window,
+          [](IRouteTarget& t, const RouteCall&) { t.RescaleIfPending(); }),
+    EveryName("click_wpremove", Nothing).NotForBase(),
+    EveryName("click_wpedit", Nothing).NotForBase(),
+
+    // Clicks.
+    Exact(kClick, "closebtn", kWindowOnly, Panel::Window, HideToTray),
+    Exact(kClick, "minbtn", kWindowOnly, Panel::Window, Caption),
+    Exact(kClick, "maxbtn", kWindowOnly, Panel::Window, Caption),
+    Exact(kClick, "restorebtn", kWindowOnly, Panel::Window, Caption),
+    Exact(kClick, "skinbtn", kWindowOnly, Panel::SkinFrame),
+    Exact(kClick, "setbtn", kWindowOnly, Panel::Window, OpenSettings),
+    Exact(kClick, "nodevice_ok_btn", kWindowOnly, Panel::Window, HideToTray),
+    Exact(kClick, "control_light_status", kWindowOnly, Panel::Window,
+          [](IRouteTarget& t, const RouteCall&) { t.ToggleLightingControl(); }),
+    Exact(kClick, "data_folder_warning_close", kWindowOnly, Panel::Window,
+          [](IRouteTarget& t, const RouteCall&) { t.CloseDataFolderWarning(); }),
+    Prefix(kClick, "key_", 0, kMaxPictureKeys - 1, kAnyPage, Panel::DevicePicture),
+    Prefix(kClick, "color_option_", 0, kLastSkinChoice, kAnyPage, Panel::Lighting),
+    Prefix(kClick, "audiocolor_option_", 0, kLastSkinChoice, kAnyPage, Panel::AudioLighting),
+    // 0 the desktop's keyboard settings, 1 its mouse settings.
+    Prefix(kClick, "windowdeviceset_", 0, 1, kWindowOnly, Panel::SystemSettings),
+    Prefix(kClick, "DPI_color_option_", 0, kLastStage, kMouse, Panel::ColourPicker),
+    Exact(kClick, "default_btn", kAnyPage, Panel::Profiles).Asking("message_text_22"),
+    Exact(kClick, "reset_repeat_btn", kKeyboard, Panel::KeyboardSystem),
+    Exact(kClick, "device_add_btn", kAnyPage, Panel::Profiles),
+    Exact(kClick, "device_sub_btn", kAnyPage, Panel::Profiles),
+    Exact(kClick, "device_copy_btn", kAnyPage, Panel::Profiles),
+    Exact(kClick, "device_reset_btn", kAnyPage, Panel::Profiles),
+    Exact(kClick, "device_export_btn", kAnyPage, Panel::Profiles),
+    Exact(kClick, "device_import_btn", kAnyPage, Panel::Profiles),
+    Exact(kClick, "device_profile_edit_save_btn", kAnyPage, Panel::Profiles),
+    Exact(kClick, "profile_fun_spread_btn", kAnyPage, Panel::Profiles),
+    Exact(kClick, "key_butt_keysave", kKeyboardMouse, Panel::KeyEditor),
+    Exact(kClick, "key_butt_keydefalut", kKeyboardMouse, Panel::KeyEditor),
+    Exact(kClick, "key_butt_keycancel", kKeyboardMouse, Panel::KeyEditor),
+    Exact(kClick, "key_butt_prosave", kKeyboardMouse, Panel::KeyEditor),
+    Exact(kClick, "macro_btn_starredio", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kClick, "macro_btn_stopredio", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kClick, "macro_btn_name_add", kKeyboardMouse, Panel::MacroEditor).Asking("message_text_28"),
+    // The second question (keys that use the macro) depends on the profile: the editor asks it.
+    Exact(kClick, "macro_btn_name_sub", kKeyboardMouse, Panel::MacroEditor).Asking("message_text_4"),
+    Exact(kClick, "macro_btn_name_edit", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kClick, "macro_btn_save", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kClick, "macro_btn_cancel", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kClick, "macro_btn_export", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kClick, "macro_btn_import", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kClick, "macro_btn_up", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kClick, "macro_btn_down", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kClick, "macro_btn_uptop", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kClick, "macro_btn_downbottom", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kClick, "macro_btn_delete", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kClick, "macro_btn_deleteall", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kClick, "macro_inset_moveleftkey_btn", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kClick, "macro_inset_moverightkey_btn", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kClick, "macro_inset_moveupkey_btn", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kClick, "macro_inset_movedownkey_btn", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kClick, "shootdate_save_btn", kMouse, Panel::Shooting),
+    Exact(kClick, "shootdate_reset_btn", kMouse, Panel::Shooting),
+    Exact(kClick, "shootdate_import_btn", kMouse, Panel::Shooting),
+    Exact(kClick, "shootdate_export_btn", kMouse, Panel::Shooting),
+    Exact(kClick, "bullet_selected_prev", kMouse, Panel::Shooting),
+    Exact(kClick, "bullet_selected_next", kMouse, Panel::Shooting),
+    Exact(kClick, "custom_bright_color_btn", kKeyboard, Panel::Lighting),
+    Exact(kClick, "custom_off_color_btn", kKeyboard, Panel::Lighting),
+    Exact(kClick, "deng_same_mode", kAnyPage, Panel::Window,
+          [](IRouteTarget& t, const RouteCall& c) { t.JoinSynchronisedLighting(*c.page); }),
+    Exact(kClick, "hs_EQ_btn_save", kHeadset, Panel::Headset),
+    Exact(kClick, "hs_EQ_btn_delete", kHeadset, Panel::Headset),
+    Exact(kClick, "device_select_prev", kWindowOnly, Panel::DeviceStrip,
+          [](IRouteTarget& t, const RouteCall&) { t.SelectPreviousTab(); }),
+    Exact(kClick, "device_select_next", kWindowOnly, Panel::DeviceStrip,
+          [](IRouteTarget& t, const RouteCall&) { t.SelectNextTab(); }),
+    Exact(kClick, "Close_bkColor_btn", kAnyPage, Panel::AudioLighting),
+    Exact(kClick, "music_setting_btn", kWindowOnly, Panel::AudioStyleWindow),
+
+    // Selections.
+    Prefix(kSelect, "DPI_enable_check_", 0, kLastStage, kMouse, Panel::MouseSystem),
+    Prefix(kSelect, "DPI_select_check_", 0, kLastStage, kMouse, Panel::MouseSystem),
+    Prefix(kSelect, "polling_rate_option_", 0, 3, kMouse, Panel::MouseSystem),
+    Exact(kSelect, "pointer_precision_check", kMouse, Panel::MouseSystem),
+    Exact(kSelect, "scrolls_page_check", kMouse, Panel::MouseSystem),
+    Prefix(kSelect, "repeat_delay_check_", 0, 3, kKeyboard, Panel::KeyboardSystem),
+    Exact(kSelect, "winlockflag_option", kKeyboard, Panel::KeyboardSystem),
+    Exact(kSelect, "wflag_option", kKeyboard, Panel::KeyboardSystem),
+    Exact(kSelect, "6flag_option", kKeyboard, Panel::KeyboardSystem),
+    Prefix(kSelect, "mouse_device_seting_option_", 0, kLastSkinChoice, kMouse, Panel::MouseSystem),
+    Prefix(kSelect, "shoot_gun_op_", 0, 3, kMouse, Panel::Shooting),
+    Prefix(kSelect, "bullet_op_", 0, 29, kMouse, Panel::Shooting),
+    Exact(kSelect, "bullet_x_check", kMouse, Panel::Shooting),
+    Exact(kSelect, "bullet_y_check", kMouse, Panel::Shooting),
+    // The headset's options are taken on their selection change alone, never
+    // on the click that causes it, and the handler reads the option's state
+    // instead of toggling: a click and its selection change must not act twice.
+    Prefix(kSelect, "magic_option_", 1, 4, kHeadset, Panel::Headset),
+    Exact(kSelect, "magic_enable_option", kHeadset, Panel::Headset),
+    Prefix(kSelect, "6533_eq_option_", 1, 13, kHeadset, Panel::Headset),
+    Exact(kSelect, "6533_MicIn_option", kHeadset, Panel::Headset),
+    Exact(kSelect, "6533_MicMoniter_option", kHeadset, Panel::Headset),
+    Prefix(kSelect, "key_ComBox_check_", 0, 4, kKeyboardMouse, Panel::KeyEditor),
+    // The keyboard page's on-screen keys of the key editor.
+    Prefix(kSelect, "keyboard_key_", 0, 125, kKeyboard, Panel::KeyEditor),
+    Exact(kSelect, "keyset_fn", kKeyboard, Panel::KeyboardSystem),
+    Exact(kSelect, "device_select", kWindowOnly, Panel::DeviceStrip,
+          [](IRouteTarget& t, const RouteCall&) { t.TabSelected(); }),
+    // Read when the tabs change, nothing to do when it does.
+    Exact(kSelect, "synchro_device_select", kWindowOnly, Panel::DeviceStrip, Nothing),
+    Exact(kSelect, "deng_Op_tab", kAnyPage, Panel::FunctionTabs),
+    Exact(kSelect, "key_Op_tab", kAnyPage, Panel::FunctionTabs),
+    Exact(kSelect, "macro_Op_tab", kAnyPage, Panel::FunctionTabs),
+    Exact(kSelect, "system_Op_tab", kAnyPage, Panel::FunctionTabs),
+    Exact(kSelect, "cursor_Op_tab", kAnyPage, Panel::FunctionTabs),
+    Exact(kSelect, "6533_voice_Op_tab", kAnyPage, Panel::FunctionTabs),
+    Exact(kSelect, "magic_Op_tab", kAnyPage, Panel::FunctionTabs),
+    Exact(kSelect, "Virtual7.1_Op_tab", kAnyPage, Panel::FunctionTabs),
+    Exact(kSelect, "deng_FXL_check", kAnyPage, Panel::Lighting),
+    Exact(kSelect, "deng_FXR_check", kAnyPage, Panel::Lighting),
+    Exact(kSelect, "deng_7color_check", kAnyPage, Panel::Lighting),
+    Exact(kSelect, "deng_7audiocolor_check", kAnyPage, Panel::AudioLighting),
+    Exact(kSelect, "audio_FgColor_check", kAnyPage, Panel::AudioLighting),
+    Exact(kSelect, "audio_BkColor_check", kAnyPage, Panel::AudioLighting),
+
+    // Values.
+    Prefix(kValue, "DPI_slider_", 0, kLastStage, kMouse, Panel::MouseSystem),
+    Exact(kValue, "pointer_speed_slider", kMouse, Panel::MouseSystem),
+    Exact(kValue, "scroll_speed_slider", kMouse, Panel::MouseSystem),
+    Exact(kValue, "double_click_slider", kMouse, Panel::MouseSystem),
+    Exact(kValue, "repeat_rate_slider", kKeyboard, Panel::KeyboardSystem),
+    Exact(kValue, "voice_sensitivity", kKeyboard, Panel::KeyboardSystem),
+    Exact(kValue, "deng_light_slider", kAnyPage, Panel::Lighting),
+    Exact(kValue, "deng_speed_slider", kAnyPage, Panel::Lighting),
+    Prefix(kValue, "6533_eq_hz_slider_", 0, 9, kHeadset, Panel::Headset),
+    Exact(kValue, "6533_MicIn_slider", kHeadset, Panel::Headset),
+    Exact(kValue, "6533_MicMoniter_slider", kHeadset, Panel::Headset),
+    Exact(kValue, "R_light_slider", kWindowOnly, Panel::Lighting),
+    Exact(kValue, "G_light_slider", kWindowOnly, Panel::Lighting),
+    Exact(kValue, "B_light_slider", kWindowOnly, Panel::Lighting),
+    Prefix(kMoveValue, "DPI_slider_", 0, kLastStage, kMouse, Panel::MouseSystem),
+    Prefix(kMoveValue, "morva_DPI_slider_", 0, kLastStage, kMouse, Panel::MouseSystem),
+
+    // Edits left.
+    Prefix(kKillFocus, "DPI_edit_", 0, kLastStage, kMouse, Panel::MouseSystem),
+    Prefix(kKillFocus, "morva_DPI_edit_", 0, kLastStage, kMouse, Panel::MouseSystem),
+    Exact(kKillFocus, "deng_edit_R", kAnyPage, Panel::Lighting),
+    Exact(kKillFocus, "deng_edit_G", kAnyPage, Panel::Lighting),
+    Exact(kKillFocus, "deng_edit_B", kAnyPage, Panel::Lighting),
+    Exact(kKillFocus, "deng_audioedit_R", kKeyboardMouse, Panel::AudioLighting),
+    Exact(kKillFocus, "deng_audioedit_G", kKeyboardMouse, Panel::AudioLighting),
+    Exact(kKillFocus, "deng_audioedit_B", kKeyboardMouse, Panel::AudioLighting),
+    Exact(kKillFocus, "bullet_x_eidt", kMouse, Panel::Shooting),
+    Exact(kKillFocus, "bullet_y_eidt", kMouse, Panel::Shooting),
+    Exact(kKillFocus, "bullet_delay_eidt", kMouse, Panel::Shooting),
+    Exact(kKillFocus, "macro_delay", kKeyboardMouse, Panel::MacroEditor),
+    // Key capture runs while the capture field has the focus.
+    Exact(kSetFocus, "keyset_keyboard_text_edit", kWindowOnly, Panel::Window,
+          [](IRouteTarget& t, const RouteCall&) { t.SetKeyCapture(true); }),
+    Exact(kKillFocus, "keyset_keyboard_text_edit", kWindowOnly, Panel::Window,
+          [](IRouteTarget& t, const RouteCall&) { t.SetKeyCapture(false); }),
+    Exact(kKillFocus, "keyset_mouseswing_num_edit", kKeyboardMouse, Panel::KeyEditor),
+    Exact(kKillFocus, "keyset_mouseswing_delay_edit", kKeyboardMouse, Panel::KeyEditor),
+    Exact(kKillFocus, "keyset_mouseswing_speed_edit", kKeyboardMouse, Panel::KeyEditor),
+    Exact(kKillFocus, "keyset_mousewheel_num_edit", kKeyboardMouse, Panel::KeyEditor),
+    Exact(kKillFocus, "keyset_mousewheel_delay_edit", kKeyboardMouse, Panel::KeyEditor),
+    Exact(kKillFocus, "keyset_mousewheel_speed_edit", kKeyboardMouse, Panel::KeyEditor),
+    Exact(kKillFocus, "keyset_mousefire_interval_edit", kKeyboardMouse, Panel::KeyEditor),
+    Exact(kKillFocus, "keyset_mousefire_num_edit", kKeyboardMouse, Panel::KeyEditor),
+    Exact(kKillFocus, "keyset_macro_cycle_edit", kKeyboardMouse, Panel::KeyEditor),
+
+    // Combo boxes.
+    Exact(kItemSelect, "light_combo_modeSelect", kAnyPage, Panel::Lighting),
+    // Custom effects and the third mode list exist on the keyboard alone.
+    Exact(kItemSelect, "light_combo_custommodeSelect", kKeyboard, Panel::Lighting),
+    Exact(kItemSelect, "light_combo_ZZCCmodeSelect", kKeyboard, Panel::Lighting),
+    Exact(kItemSelect, "light_combo_audiomodeSelect", kAnyPage, Panel::AudioLighting),
+    Exact(kItemSelect, "keyset_function_combo", kKeyboardMouse, Panel::KeyEditor),
+    Exact(kItemSelect, "keyset_macro_over_combo", kKeyboardMouse, Panel::KeyEditor),
+    Exact(kItemSelect, "keyset_combokey_combo", kKeyboardMouse, Panel::KeyEditor),
+    Exact(kItemSelect, "keyset_mousekey_combo", kKeyboardMouse, Panel::KeyEditor),
+    Exact(kItemSelect, "keyset_mouseswing_combo", kKeyboardMouse, Panel::KeyEditor),
+    Exact(kItemSelect, "keyset_mousewheel_combo", kKeyboardMouse, Panel::KeyEditor),
+    Exact(kItemSelect, "keyset_mousedpi_combo", kKeyboardMouse, Panel::KeyEditor),
+    Exact(kItemSelect, "keyset_media_combo", kKeyboardMouse, Panel::KeyEditor),
+    Exact(kItemSelect, "keyset_system_combo", kKeyboardMouse, Panel::KeyEditor),
+    Exact(kItemSelect, "keyset_macro_combo", kKeyboardMouse, Panel::KeyEditor),
+    Exact(kItemSelect, "keyset_gunkey_combo", kKeyboardMouse, Panel::KeyEditor),
+    Exact(kItemSelect, "macro_name_list", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kItemSelect, "custom_eq_name_combo", kHeadset, Panel::Headset),
+    Exact(kItemSelect, "device_profile_combo", kAnyPage, Panel::Profiles),
+
+    // Palettes, band selection on the picture, context menus.
+    Exact(kColour, "deng_Color_Pallet", kAnyPage, Panel::Lighting),
+    Exact(kColour, "deng_audioColor_Pallet", kAnyPage, Panel::AudioLighting),
+    Exact(kSelectEnd, "device_key_light", kKeyboard, Panel::DevicePicture),
+    Exact(kSelectEnd, "mouse_device_key_light", kMouse, Panel::DevicePicture),
+    Exact(kMenu, "macro_action", kKeyboardMouse, Panel::MacroEditor),
+
+    // Menu items.
+    Exact(kMenuCommand, "exit", kWindowOnly, Panel::Window, [](IRouteTarget& t, const RouteCall&) { t.ExitProgram(); }),
+    Exact(kMenuCommand, "about_menu", kWindowOnly, Panel::Window,
+          [](IRouteTarget& t, const RouteCall&) { t.ShowAbout(); }),
+    Exact(kMenuCommand, "setwnd_menu", kWindowOnly, Panel::Window, OpenSettings),
+    Exact(kMenuCommand, "redio_previous_record_time", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kMenuCommand, "redio_later_record_time", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kMenuCommand, "redio_previous_constant_time", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kMenuCommand, "redio_later_constant_time", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kMenuCommand, "redio_previous_ignore_time", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kMenuCommand, "redio_later_ignore_time", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kMenuCommand, "macro_action_edit", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kMenuCommand, "left_down", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kMenuCommand, "left_up", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kMenuCommand, "left_click", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kMenuCommand, "middle_down", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kMenuCommand, "middle_up", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kMenuCommand, "middle_click", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kMenuCommand, "right_down", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kMenuCommand, "right_up", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kMenuCommand, "right_click", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kMenuCommand, "forward_down", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kMenuCommand, "forward_up", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kMenuCommand, "forward_click", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kMenuCommand, "back_down", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kMenuCommand, "back_up", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kMenuCommand, "back_click", kKeyboardMouse, Panel::MacroEditor),
+};
+// clang-format on
+
+bool Matches(const ControlRoute& row, std::string_view name, const std::optional<koru::NumberedName>& numbered) {
+  if (!row.prefix) return row.name.empty() || koru::ui::EqualsNoCase(row.name, name);
+  return numbered && numbered->number >= row.first && numbered->number <= row.last &&
+         koru::ui::EqualsNoCase(row.name, numbered->prefix);
+}
+
+}  // namespace
+
+unsigned PageBit(int kind) {
+  switch (kind) {
+    case 1: return kKeyboard;
+    case 2: return kMouse;
+    case 3: return kMousePad;
+    case 7: return kHeadset;
+    default: return 0;
+  }
+}
+
+std::string_view PanelName(Panel panel) {
+  switch (panel) {
+    case Panel::Window: return "main window";
+    case Panel::DeviceStrip: return "device strip";
+    case Panel::DevicePicture: return "device picture";
+    case Panel::FunctionTabs: return "function tabs";
+    case Panel::Lighting: return "lighting panel";
+    case Panel::AudioLighting: return "audio lighting";
+    case Panel::Profiles: return "profile panel";
+    case Panel::KeyEditor: return "key editor";
+    case Panel::MacroEditor: return "macro editor";
+    case Panel::Shooting: return "shooting panel";
+    case Panel::KeyboardSystem: return "keyboard system page";
+    case Panel::MouseSystem: return "mouse system page";
+    case Panel::Headset: return "headset panels";
+    case Panel::ColourPicker: return "colour picker";
+    case Panel::SkinFrame: return "skin frame";
+    case Panel::AudioStyleWindow: return "audio light style window";
+    case Panel::SystemSettings: return "desktop settings";
+  }
+  return "?";
+}
+
+std::span<const ControlRoute> RouteTable() { return kRoutes; }
+
+std::optional<RouteMatch> FindRoute(std::string_view type, std::string_view name) {
+  // Split once, by the rule the device pictures bind their buttons with.
+  const std::optional<koru::NumberedName> numbered = koru::SplitNumberedName(name);
+  for (const ControlRoute& row : kRoutes) {
+    if (row.type != type || !Matches(row, name, numbered)) continue;
+    return RouteMatch{&row, row.prefix ? numbered->number : 0};
+  }
+  return std::nullopt;
+}
+
+RouteResult RouteNotification(IRouteTarget& target, std::string_view type, std::string_view name,
+                              CControlUI* sender, TNotifyUI* msg) {
+  const std::optional<RouteMatch> match = FindRoute(type, name);
+  if (!match) return RouteResult::Unrouted;
+  const ControlRoute& row = *match->row;
+  const RouteResult taken = row.skipBase ? RouteResult::HandledOnly : RouteResult::Handled;
+  RouteCall call{msg, sender, nullptr, match->index};
+  if (row.pages != kWindowOnly) {
+    // A notification queued on a page stays with that page, even when
+    // another tab has been selected before it is delivered.
+    const std::optional<IDevicePage*> owner =
+        sender != nullptr ? target.PageOwning(sender) : std::optional<IDevicePage*>();
+    call.page = owner ? *owner : target.SelectedPage();
+    if (call.page == nullptr || (row.pages & PageBit(call.page->PageKind())) == 0) return taken;
+  }
+  if (!row.confirm.empty() && !target.Confirm(row.confirm)) return taken;
+  if (row.handler == nullptr) {
+    target.NotYetBuilt(row.panel, type, name);
+    return taken;
+  }
+  row.handler(target, call);
+  return taken;
+}
+
+std::vector<const ControlRoute*> UnbuiltRoutes() {
+  std::vector<const ControlRoute*> rows;
+  for (const ControlRoute& row : kRoutes)
+    if (row.handler == nullptr) rows.push_back(&row);
+  return rows;
+}
+
+}  // namespace routes
