@@ -17,6 +17,7 @@
 #include "toolkit/window/MessageLoop.h"
 #include "toolkit/window/WindowRegistry.h"
 #include "windows/CAuxiliaryWnd.h"
+#include "windows/CMsgWnd.h"
 
 using namespace mainwnd;
 
@@ -40,10 +41,6 @@ void DefaultSendToCompanion(std::string_view className, std::string_view title, 
   koru::SendToWindow(QDBusConnection::sessionBus(), className, title, message);
 }
 
-bool DefaultConfirm(std::string_view textId) {
-  Trace("no message box for " + std::string(textId) + ": taken as no");
-  return false;
-}
 
 std::optional<koru::ScreenGeometry> DefaultMonitorAt(UIPoint pt) { return koru::DisplayMonitor::ScreenAt(pt.x, pt.y); }
 
@@ -81,7 +78,11 @@ CMainWnd::CMainWnd(MainWndServices services)
   if (!services_.broadcast) services_.broadcast = DefaultBroadcast;
   if (!services_.sendToCompanion) services_.sendToCompanion = DefaultSendToCompanion;
   if (!services_.monitorAt) services_.monitorAt = DefaultMonitorAt;
-  if (!services_.confirm) services_.confirm = DefaultConfirm;
+  if (!services_.confirm) {
+    services_.confirm = [this](std::string_view textId) {
+      return ShowMessageBox(GetHWND(), {}, textId, m_pm.GetDPI(), true, kMsgConfirmCancel) == 1;
+    };
+  }
   if (services_.settings == nullptr) {
     ownSettings_ = std::make_unique<koru::SettingsStore>();
     services_.settings = ownSettings_.get();

@@ -51,8 +51,8 @@ struct MainWndServices {
   std::string languageConfigPath;  // empty: DefaultData/Language.config
   // Start the scanner and the synchronised-lighting thread.
   bool startWorkers = true;
-  // Asks the user a question (a language text id); true goes on. Null: no
-  // question can be asked yet, and the answer is no.
+  // Asks the user a question (a language text id); true goes on. Null: the
+  // message box, with confirm and cancel.
   std::function<bool(std::string_view textId)> confirm;
   // Stay in the tray after the scanner's first pass (a start at login); a
   // show request of the user or of a second start still shows the window.

@@ -343,15 +343,22 @@ RouteResult RouteNotification(IRouteTarget& target, std::string_view type, std::
   const ControlRoute& row = *match->row;
   const RouteResult taken = row.skipBase ? RouteResult::HandledOnly : RouteResult::Handled;
   RouteCall call{msg, sender, nullptr, match->index};
-  if (row.pages != kWindowOnly) {
-    // A notification queued on a page stays with that page, even when
-    // another tab has been selected before it is delivered.
+  // A notification queued on a page stays with that page, even when another
+  // tab has been selected before it is delivered.
+  const auto pageOfSender = [&]() -> IDevicePage* {
     const std::optional<IDevicePage*> owner =
         sender != nullptr ? target.PageOwning(sender) : std::optional<IDevicePage*>();
-    call.page = owner ? *owner : target.SelectedPage();
+    return owner ? *owner : target.SelectedPage();
+  };
+  if (row.pages != kWindowOnly) {
+    call.page = pageOfSender();
     if (call.page == nullptr || (row.pages & PageBit(call.page->PageKind())) == 0) return taken;
   }
-  if (!row.confirm.empty() && !target.Confirm(row.confirm)) return taken;
+  if (!row.confirm.empty()) {
+    if (!target.Confirm(row.confirm)) return taken;
+    // The question ran a nested loop: the device may have gone meanwhile.
+    if (row.pages != kWindowOnly && pageOfSender() != call.page) return taken;
+  }
   if (row.handler == nullptr) {
     target.NotYetBuilt(row.panel, type, name);
     return taken;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <map>
 #include <ostream>
 #include <set>
@@ -128,6 +130,7 @@ class RecordingTarget : public IRouteTarget {
   IDevicePage* SelectedPage() override { return selected; }
   bool Confirm(std::string_view textId) override {
     Record("ask " + std::string(textId));
+    if (duringQuestion) duringQuestion();
     return answer;
   }
   void NotYetBuilt(Panel panel, std::string_view, std::string_view) override {
@@ -153,6 +156,8 @@ class RecordingTarget : public IRouteTarget {
   std::map<const CControlUI*, IDevicePage*> owners;
   IDevicePage* selected = nullptr;
   bool answer = true;
+  // What happens while the question's nested loop runs.
+  std::function<void()> duringQuestion;
   std::string calls;
 };
 
@@ -242,5 +247,19 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"HiddenFromTheBase", "click_wpremove", "anything", From::Window, Selected::None, true, "",
                   RouteResult::HandledOnly}),
     [](const ::testing::TestParamInfo<RouteCase>& info) { return std::string(info.param.label); });
+
+TEST(RouteNotificationAfterAQuestion, ADeviceGoneWhileTheQuestionWasOpenIsLeftAlone) {
+  StubDevicePage mouse{2};
+  CControlUI mouseControl;
+  RecordingTarget target;
+  target.owners = {{&mouseControl, &mouse}};
+  target.selected = &mouse;
+  target.duringQuestion = [&] { target.owners[&mouseControl] = nullptr; };  // unplugged meanwhile
+  TNotifyUI msg;
+  msg.sType = "click";
+  msg.pSender = &mouseControl;
+  RouteNotification(target, "click", "macro_btn_name_sub", &mouseControl, &msg);
+  EXPECT_EQ(target.calls, "ask message_text_4");
+}
 
 }  // namespace
