@@ -102,15 +102,19 @@ inline constexpr Descriptor kCommands[] = {
      .region = Region::Macro, .total = Total::Caller},
     // The exchange lock alone orders its frames.
     {.code = kWriteShootData, .name = "WriteShootData", .direction = Direction::Write,
-     .region = Region::Shoot, .lock = Lock::None, .chunking = Chunking::Full, .total = Total::Caller},
+     .region = Region::Shoot, .lock = Lock::None, .chunking = Chunking::Full,
+     .total = Total::Caller},
     {.code = kWriteProfileData, .name = "WriteProfileData", .direction = Direction::Write,
      .region = Region::Settings, .total = Total::Caller, .base = Base::Caller},
     {.code = kWriteLightPage, .name = "WriteLightPage", .direction = Direction::Write,
-     .region = Region::LightPages, .lock = Lock::Lighting, .total = Total::Caller, .base = Base::Page},
+     .region = Region::LightPages, .lock = Lock::Lighting, .total = Total::Caller,
+     .base = Base::Page},
     {.code = kStreamLightFrame, .name = "StreamLightFrame", .direction = Direction::Write,
-     .region = Region::LightFrame, .lock = Lock::Lighting, .total = Total::Caller, .pace = Pace::Stream},
+     .region = Region::LightFrame, .lock = Lock::Lighting, .total = Total::Caller,
+     .pace = Pace::Stream},
     {.code = kReadPowerStatus, .name = "ReadPowerStatus", .direction = Direction::Read,
-     .region = Region::Power, .chunking = Chunking::Single, .total = Total::Caller, .base = Base::Caller},
+     .region = Region::Power, .chunking = Chunking::Single, .total = Total::Caller,
+     .base = Base::Caller},
     {.code = kQueryWirelessLink, .name = "QueryWirelessLink", .chunking = Chunking::Single},
 };
 

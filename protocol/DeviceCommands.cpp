@@ -18,9 +18,12 @@ namespace cmd = koru::cmd;
 
 std::recursive_mutex* LockOf(CDeviceChannel& channel, cmd::Lock lock) {
     switch (lock) {
-        case cmd::Lock::Command: return &channel.CommandLock();
-        case cmd::Lock::Lighting: return &channel.LightingLock();
-        case cmd::Lock::None: break;
+        case cmd::Lock::Command:
+            return &channel.CommandLock();
+        case cmd::Lock::Lighting:
+            return &channel.LightingLock();
+        case cmd::Lock::None:
+            break;
     }
     return nullptr;
 }
@@ -31,9 +34,11 @@ int RunFrame(CDeviceChannel& channel, const cmd::Descriptor& command, const uint
     int result;
     {
         std::recursive_mutex* mutex = LockOf(channel, command.lock);
-        std::unique_lock guard = mutex ? std::unique_lock(*mutex) : std::unique_lock<std::recursive_mutex>();
-        result = command.pace == cmd::Pace::Stream ? channel.ExchangeFast(frame, kSize, answer, kSize, nullptr)
-                                                   : channel.Exchange(frame, kSize, answer, kSize, nullptr);
+        std::unique_lock guard =
+            mutex ? std::unique_lock(*mutex) : std::unique_lock<std::recursive_mutex>();
+        result = command.pace == cmd::Pace::Stream
+                     ? channel.ExchangeFast(frame, kSize, answer, kSize, nullptr)
+                     : channel.Exchange(frame, kSize, answer, kSize, nullptr);
     }
     if (result != koru::result::kSuccess) return result;
     return koru::frame::StatusResult(answer);
@@ -41,21 +46,30 @@ int RunFrame(CDeviceChannel& channel, const cmd::Descriptor& command, const uint
 
 size_t TotalOf(CDeviceChannel& channel, const cmd::Descriptor& command, const CommandArgs& args) {
     switch (command.total) {
-        case cmd::Total::None: return 0;
-        case cmd::Total::InfoBlock: return koru::info::kSize;
-        case cmd::Total::BlockSize: return channel.GetBlockSize();
-        case cmd::Total::BlockSizeThird: return channel.GetBlockSize() / 3u;
-        case cmd::Total::Caller: return args.length;
+        case cmd::Total::None:
+            return 0;
+        case cmd::Total::InfoBlock:
+            return koru::info::kSize;
+        case cmd::Total::BlockSize:
+            return channel.GetBlockSize();
+        case cmd::Total::BlockSizeThird:
+            return channel.GetBlockSize() / 3u;
+        case cmd::Total::Caller:
+            return args.length;
     }
     return 0;
 }
 
 uint32_t BaseOf(const cmd::Descriptor& command, const CommandArgs& args) {
     switch (command.base) {
-        case cmd::Base::None: return 0;
-        case cmd::Base::Caller: return args.base;
-        case cmd::Base::Page: return args.base * args.pageSize;
-        case cmd::Base::Bank: return args.base * cmd::kBankSize;
+        case cmd::Base::None:
+            return 0;
+        case cmd::Base::Caller:
+            return args.base;
+        case cmd::Base::Page:
+            return args.base * args.pageSize;
+        case cmd::Base::Bank:
+            return args.base * cmd::kBankSize;
     }
     return 0;
 }
@@ -65,16 +79,18 @@ size_t ChunkOf(CDeviceChannel& channel, const cmd::Descriptor& command, size_t t
         // A chunk of 0 would never advance; a chunk above 56 would not fit a frame.
         case cmd::Chunking::Channel:
             return std::clamp<size_t>(channel.GetChunkSize(), 1, koru::frame::kMaxPayload);
-        case cmd::Chunking::Full: return koru::frame::kMaxPayload;
-        case cmd::Chunking::Single: return std::max<size_t>(total, 1);
+        case cmd::Chunking::Full:
+            return koru::frame::kMaxPayload;
+        case cmd::Chunking::Single:
+            return std::max<size_t>(total, 1);
     }
     return koru::frame::kMaxPayload;
 }
 
 }  // namespace
 
-int RunCommand(CDeviceChannel& channel, const koru::cmd::Descriptor& command, const CommandArgs& args,
-               uint8_t* answer) {
+int RunCommand(CDeviceChannel& channel, const koru::cmd::Descriptor& command,
+               const CommandArgs& args, uint8_t* answer) {
     if (command.base == cmd::Base::Bank && args.base != 0) return koru::result::kBadBank;
     const size_t total = TotalOf(channel, command, args);
     if (command.chunking == cmd::Chunking::Single && total > koru::frame::kMaxPayload)
@@ -103,7 +119,8 @@ int RunCommand(CDeviceChannel& channel, const koru::cmd::Descriptor& command, co
             continue;
         }
         const uint16_t address = static_cast<uint16_t>(base + offset);  // the wire holds 16 bits
-        const uint8_t* payload = command.direction == cmd::Direction::Write ? args.source + offset : nullptr;
+        const uint8_t* payload =
+            command.direction == cmd::Direction::Write ? args.source + offset : nullptr;
         koru::frame::Build(frame, command.code, static_cast<uint8_t>(length), address, payload,
                            payload ? length : 0);
         const int result = RunFrame(channel, command, frame, answer);
@@ -120,7 +137,9 @@ int BeginSession(CDeviceChannel& channel) {
     return RunCommand(channel, cmd::Row(cmd::kBeginSession), {});
 }
 
-int EndSession(CDeviceChannel& channel) { return RunCommand(channel, cmd::Row(cmd::kEndSession), {}); }
+int EndSession(CDeviceChannel& channel) {
+    return RunCommand(channel, cmd::Row(cmd::kEndSession), {});
+}
 
 int TakeLightControl(CDeviceChannel& channel) {
     return RunCommand(channel, cmd::Row(cmd::kTakeLightControl), {});
@@ -145,8 +164,9 @@ int ReadProfileData(CDeviceChannel& channel, uint8_t* destination, size_t length
 
 int ReadLightPage(CDeviceChannel& channel, uint8_t* destination, size_t length, unsigned page,
                   uint16_t pageSize) {
-    return RunCommand(channel, cmd::Row(cmd::kReadLightPage),
-                      {.destination = destination, .length = length, .base = page, .pageSize = pageSize});
+    return RunCommand(
+        channel, cmd::Row(cmd::kReadLightPage),
+        {.destination = destination, .length = length, .base = page, .pageSize = pageSize});
 }
 
 int WriteKeyMap(CDeviceChannel& channel, const uint8_t* source, unsigned bank) {
@@ -162,11 +182,13 @@ int WriteKeyMapLayer3(CDeviceChannel& channel, const uint8_t* source, unsigned b
 }
 
 int WriteMacroData(CDeviceChannel& channel, const uint8_t* source, size_t length) {
-    return RunCommand(channel, cmd::Row(cmd::kWriteMacroData), {.source = source, .length = length});
+    return RunCommand(channel, cmd::Row(cmd::kWriteMacroData),
+                      {.source = source, .length = length});
 }
 
 int WriteShootData(CDeviceChannel& channel, const uint8_t* source, size_t length) {
-    return RunCommand(channel, cmd::Row(cmd::kWriteShootData), {.source = source, .length = length});
+    return RunCommand(channel, cmd::Row(cmd::kWriteShootData),
+                      {.source = source, .length = length});
 }
 
 int WriteProfileData(CDeviceChannel& channel, const uint8_t* source, size_t length, uint16_t base) {
@@ -181,7 +203,8 @@ int WriteLightPage(CDeviceChannel& channel, const uint8_t* source, size_t length
 }
 
 int StreamLightFrame(CDeviceChannel& channel, const uint8_t* source, size_t length) {
-    return RunCommand(channel, cmd::Row(cmd::kStreamLightFrame), {.source = source, .length = length});
+    return RunCommand(channel, cmd::Row(cmd::kStreamLightFrame),
+                      {.source = source, .length = length});
 }
 
 int ReadPowerStatus(CDeviceChannel& channel, uint8_t* destination, size_t length,
@@ -195,5 +218,6 @@ bool QueryWirelessLink(CDeviceChannel& channel) {
     uint8_t answer[kSize];
     // The receiver's 0xAA is this command's own echo here, never "link down".
     const int result = RunCommand(channel, cmd::Row(cmd::kQueryWirelessLink), {}, answer);
-    return result == koru::result::kSuccess && answer[koru::frame::kPayload] == koru::frame::kLinkUp;
+    return result == koru::result::kSuccess &&
+           answer[koru::frame::kPayload] == koru::frame::kLinkUp;
 }

@@ -24,8 +24,8 @@ struct CommandArgs {
 
 // Runs one command as its row describes it. `answer` (64 bytes), when given,
 // holds the last answer received.
-int RunCommand(CDeviceChannel& channel, const koru::cmd::Descriptor& command, const CommandArgs& args,
-               uint8_t* answer = nullptr);
+int RunCommand(CDeviceChannel& channel, const koru::cmd::Descriptor& command,
+               const CommandArgs& args, uint8_t* answer = nullptr);
 
 int BeginSession(CDeviceChannel& channel);
 // Sent after a 10 ms pause.
@@ -59,8 +59,7 @@ int StreamLightFrame(CDeviceChannel& channel, const uint8_t* source, size_t leng
 
 // One frame: `length` (at most 56) bytes at `address`, copied on success.
 // A longer request is refused with 0 and sends nothing.
-int ReadPowerStatus(CDeviceChannel& channel, uint8_t* destination, size_t length,
-                    uint16_t address);
+int ReadPowerStatus(CDeviceChannel& channel, uint8_t* destination, size_t length, uint16_t address);
 // True when the wireless device answers behind the receiver; always true by
 // cable, where nothing is sent.
 bool QueryWirelessLink(CDeviceChannel& channel);

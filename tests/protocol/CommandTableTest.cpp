@@ -31,8 +31,11 @@ Walk WalkOf(const cmd::Descriptor& row) {
     Walk w{};
     switch (row.base) {
         case cmd::Base::None:
-        case cmd::Base::Bank: break;
-        case cmd::Base::Caller: w.args.base = row.region == cmd::Region::Settings ? 40 : 0; break;
+        case cmd::Base::Bank:
+            break;
+        case cmd::Base::Caller:
+            w.args.base = row.region == cmd::Region::Settings ? 40 : 0;
+            break;
         case cmd::Base::Page:
             w.args.base = 2;
             w.args.pageSize = 512;
@@ -40,12 +43,22 @@ Walk WalkOf(const cmd::Descriptor& row) {
     }
     w.address = row.base == cmd::Base::Page ? w.args.base * w.args.pageSize : w.args.base;
     switch (row.total) {
-        case cmd::Total::None: w.total = 0; break;
-        case cmd::Total::InfoBlock: w.total = 34; break;
-        case cmd::Total::BlockSize: w.total = kBlockSize; break;
-        case cmd::Total::BlockSizeThird: w.total = kBlockSize / 3; break;
+        case cmd::Total::None:
+            w.total = 0;
+            break;
+        case cmd::Total::InfoBlock:
+            w.total = 34;
+            break;
+        case cmd::Total::BlockSize:
+            w.total = kBlockSize;
+            break;
+        case cmd::Total::BlockSizeThird:
+            w.total = kBlockSize / 3;
+            break;
         case cmd::Total::Caller:
-            w.total = row.region == cmd::Region::Power ? 6 : row.region == cmd::Region::Settings ? 39 : 130;
+            w.total = row.region == cmd::Region::Power      ? 6
+                      : row.region == cmd::Region::Settings ? 39
+                                                            : 130;
             break;
     }
     w.args.length = w.total;
@@ -70,7 +83,8 @@ std::vector<uint8_t> Slice(const std::vector<uint8_t>& bytes, size_t from, size_
 
 // The frames of one command as the device received them: each chunk no longer
 // than the row's chunking allows, at consecutive addresses, adding up to the total.
-void ExpectChunks(const koru::test::SimulatedChannel& sim, const cmd::Descriptor& row, const Walk& w) {
+void ExpectChunks(const koru::test::SimulatedChannel& sim, const cmd::Descriptor& row,
+                  const Walk& w) {
     const size_t chunk = row.chunking == cmd::Chunking::Full     ? 56
                          : row.chunking == cmd::Chunking::Single ? std::max<size_t>(w.total, 1)
                                                                  : sim.channel.GetChunkSize();
@@ -91,7 +105,8 @@ class CommandTableTest : public testing::TestWithParam<bool> {
 protected:
     bool Connect(koru::test::SimulatedChannel& sim) {
         const bool receiver = GetParam();
-        return (receiver ? sim.ConnectReceiver() : sim.ConnectCable()) && sim.channel.SetBlockSize(kBlockSize);
+        return (receiver ? sim.ConnectReceiver() : sim.ConnectCable()) &&
+               sim.channel.SetBlockSize(kBlockSize);
     }
 };
 
