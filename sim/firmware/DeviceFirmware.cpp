@@ -178,10 +178,12 @@ CommandFrame DeviceFirmware::Execute(const CommandFrame& request, const ReportRo
             case cmd::Direction::None: Control(command, answer); break;
             case cmd::Direction::Read:
                 if (descriptor->region == MemoryRegion::Power) RefreshPowerState(route);
-                ok = memory_.Read(descriptor->region, address, answer.data() + frame::kPayload, length);
+                ok = memory_.Read(descriptor->region, address, answer.data() + frame::kPayload,
+                                  length);
                 break;
             case cmd::Direction::Write:
-                ok = memory_.Write(descriptor->region, address, request.data() + frame::kPayload, length);
+                ok = memory_.Write(descriptor->region, address, request.data() + frame::kPayload,
+                                   length);
                 if (ok && descriptor->region == MemoryRegion::LightFrame) {
                     ++chunkCount_;
                     if (address == 0) ++framesStarted_;

@@ -60,6 +60,7 @@ private:
 };
 
 // The factory contents, per model (sim/firmware/FactoryData.cpp).
-void FillFactoryMemory(SimModel model, SettingsLayout& settings, std::vector<uint8_t> (&regions)[cmd::kRegionCount]);
+void FillFactoryMemory(SimModel model, SettingsLayout& settings,
+                       std::vector<uint8_t> (&regions)[cmd::kRegionCount]);
 
 }  // namespace koru::sim
