@@ -1,40 +1,44 @@
 #include "catalogue/DeviceCatalogue.h"
 
-namespace {
-
-// A row of the interface table: connected 0 and an empty path.
-InterfaceSlot Row(uint16_t vendorId, uint16_t productId, uint16_t interfaceNumber,
-                  uint16_t collectionNumber, uint16_t kind, uint16_t role, uint16_t usagePage,
-                  uint16_t usage, uint16_t hasTwin, uint16_t twinIndex) {
-    InterfaceSlot row;
-    row.vendorId = vendorId;
-    row.productId = productId;
-    row.interfaceNumber = interfaceNumber;
-    row.collectionNumber = collectionNumber;
-    row.kind = kind;
-    row.role = role;
-    row.usagePage = usagePage;
-    row.usage = usage;
-    row.hasTwin = hasTwin;
-    row.twinIndex = twinIndex;
-    return row;
-}
-
-}  // namespace
-
+// Rows are never connected and have no path: both stay at their defaults.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 const std::array<InterfaceSlot, kInterfaceRowCount> DeviceInterfaceTable{{
-    Row(0x320F, 0x5055, 1, 4, kKindKeyboard, kRoleCommand, 0xFF1C, 0x0092, 1, 2),
-    Row(0x320F, 0x5055, 1, 3, kKindKeyboard, kRoleConsumer, 0x000C, 0x0001, 1, 3),
-    Row(0x320F, 0x5088, 1, 4, kKindKeyboardReceiver, kRoleCommand, 0xFF1C, 0x0092, 1, 0),
-    Row(0x320F, 0x5088, 1, 3, kKindKeyboardReceiver, kRoleConsumer, 0x000C, 0x0001, 1, 1),
-    Row(0x320F, 0x50EF, 1, 4, kKindMouse, kRoleCommand, 0xFF1C, 0x0092, 1, 6),
-    Row(0x320F, 0x50EF, 1, 3, kKindMouse, kRoleConsumer, 0x000C, 0x0001, 1, 7),
-    Row(0x320F, 0x221D, 1, 4, kKindMouseReceiver, kRoleCommand, 0xFF1C, 0x0092, 1, 4),
-    Row(0x320F, 0x221D, 1, 3, kKindMouseReceiver, kRoleConsumer, 0x000C, 0x0001, 1, 5),
-    Row(0x320F, 0x1004, 1, 4, kKindMousePad, kRoleCommand, 0xFF1C, 0x0092, 0, 0),
-    Row(0x320F, 0x1004, 1, 3, kKindMousePad, kRoleConsumer, 0x000C, 0x0001, 0, 0),
-    Row(0x0C76, 0x1630, 3, 0, kKindHeadset, kRoleCommand, 0x000C, 0x0001, 0, 0),
+    {.vendorId = 0x320F, .productId = 0x5055, .interfaceNumber = 1, .collectionNumber = 4,
+     .kind = kKindKeyboard, .role = kRoleCommand, .usagePage = 0xFF1C, .usage = 0x0092,
+     .hasTwin = 1, .twinIndex = 2},
+    {.vendorId = 0x320F, .productId = 0x5055, .interfaceNumber = 1, .collectionNumber = 3,
+     .kind = kKindKeyboard, .role = kRoleConsumer, .usagePage = 0x000C, .usage = 0x0001,
+     .hasTwin = 1, .twinIndex = 3},
+    {.vendorId = 0x320F, .productId = 0x5088, .interfaceNumber = 1, .collectionNumber = 4,
+     .kind = kKindKeyboardReceiver, .role = kRoleCommand, .usagePage = 0xFF1C, .usage = 0x0092,
+     .hasTwin = 1, .twinIndex = 0},
+    {.vendorId = 0x320F, .productId = 0x5088, .interfaceNumber = 1, .collectionNumber = 3,
+     .kind = kKindKeyboardReceiver, .role = kRoleConsumer, .usagePage = 0x000C, .usage = 0x0001,
+     .hasTwin = 1, .twinIndex = 1},
+    {.vendorId = 0x320F, .productId = 0x50EF, .interfaceNumber = 1, .collectionNumber = 4,
+     .kind = kKindMouse, .role = kRoleCommand, .usagePage = 0xFF1C, .usage = 0x0092,
+     .hasTwin = 1, .twinIndex = 6},
+    {.vendorId = 0x320F, .productId = 0x50EF, .interfaceNumber = 1, .collectionNumber = 3,
+     .kind = kKindMouse, .role = kRoleConsumer, .usagePage = 0x000C, .usage = 0x0001,
+     .hasTwin = 1, .twinIndex = 7},
+    {.vendorId = 0x320F, .productId = 0x221D, .interfaceNumber = 1, .collectionNumber = 4,
+     .kind = kKindMouseReceiver, .role = kRoleCommand, .usagePage = 0xFF1C, .usage = 0x0092,
+     .hasTwin = 1, .twinIndex = 4},
+    {.vendorId = 0x320F, .productId = 0x221D, .interfaceNumber = 1, .collectionNumber = 3,
+     .kind = kKindMouseReceiver, .role = kRoleConsumer, .usagePage = 0x000C, .usage = 0x0001,
+     .hasTwin = 1, .twinIndex = 5},
+    {.vendorId = 0x320F, .productId = 0x1004, .interfaceNumber = 1, .collectionNumber = 4,
+     .kind = kKindMousePad, .role = kRoleCommand, .usagePage = 0xFF1C, .usage = 0x0092,
+     .hasTwin = 0, .twinIndex = 0},
+    {.vendorId = 0x320F, .productId = 0x1004, .interfaceNumber = 1, .collectionNumber = 3,
+     .kind = kKindMousePad, .role = kRoleConsumer, .usagePage = 0x000C, .usage = 0x0001,
+     .hasTwin = 0, .twinIndex = 0},
+    {.vendorId = 0x0C76, .productId = 0x1630, .interfaceNumber = 3, .collectionNumber = 0,
+     .kind = kKindHeadset, .role = kRoleCommand, .usagePage = 0x000C, .usage = 0x0001,
+     .hasTwin = 0, .twinIndex = 0},
 }};
+#pragma GCC diagnostic pop
 
 bool SameInterface(const InterfaceSlot& a, const InterfaceSlot& b) {
     return a.vendorId == b.vendorId && a.productId == b.productId &&

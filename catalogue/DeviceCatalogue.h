@@ -35,14 +35,18 @@ struct DeviceModel {
 };
 
 inline constexpr std::array<DeviceModel, kModelRowCount> DeviceModelTable{{
-    {"XML\\CustomControlXML\\DeviceOption.xml", "tab_header_device", "device_power_switch",
-     "mouse", kProfileMouse, 0x320F, 0x50EF, kKindMouse, 0},
-    {"XML\\CustomControlXML\\DeviceOption.xml", "tab_header_device", "device_power_switch",
-     "keyboard", kProfileKeyboard, 0x320F, 0x5055, kKindKeyboard, 0},
-    {"XML\\CustomControlXML\\DeviceOption.xml", "tab_header_device", "device_power_switch",
-     "MousePad", kProfileMousePad, 0x320F, 0x1004, kKindMousePad, 0},
-    {"XML\\CustomControlXML\\DeviceOption.xml", "tab_header_device", "device_power_switch",
-     "HD", kProfileHeadset, 0x0C76, 0x1630, kKindHeadset, 0},
+    {.tabItemFile = "XML\\CustomControlXML\\DeviceOption.xml", .optionGroup = "tab_header_device",
+     .powerLayout = "device_power_switch", .typeName = "mouse", .profileType = kProfileMouse,
+     .vendorId = 0x320F, .productId = 0x50EF, .kind = kKindMouse, .variant = 0},
+    {.tabItemFile = "XML\\CustomControlXML\\DeviceOption.xml", .optionGroup = "tab_header_device",
+     .powerLayout = "device_power_switch", .typeName = "keyboard", .profileType = kProfileKeyboard,
+     .vendorId = 0x320F, .productId = 0x5055, .kind = kKindKeyboard, .variant = 0},
+    {.tabItemFile = "XML\\CustomControlXML\\DeviceOption.xml", .optionGroup = "tab_header_device",
+     .powerLayout = "device_power_switch", .typeName = "MousePad", .profileType = kProfileMousePad,
+     .vendorId = 0x320F, .productId = 0x1004, .kind = kKindMousePad, .variant = 0},
+    {.tabItemFile = "XML\\CustomControlXML\\DeviceOption.xml", .optionGroup = "tab_header_device",
+     .powerLayout = "device_power_switch", .typeName = "HD", .profileType = kProfileHeadset,
+     .vendorId = 0x0C76, .productId = 0x1630, .kind = kKindHeadset, .variant = 0},
 }};
 
 // Indexed like DeviceModelTable.
@@ -56,10 +60,14 @@ struct DevicePage {
 };
 
 inline constexpr std::array<DevicePage, kModelRowCount> DevicePageTable{{
-    {15, 11, true, -1, "XML\\DeviceXml\\mousedevice.xml", "morva_light"},
-    {170, 170, true, -1, "XML\\DeviceXml\\keyboarddevice.xml", "morva_light"},
-    {15, 0, false, -1, "XML\\DeviceXml\\mousepaddevice.xml", "morva_light"},
-    {13, 0, false, -1, "XML\\DeviceXml\\hs6533device.xml", "morva_light"},
+    {.lightZoneCount = 15, .keyCount = 11, .wireless = true, .defaultColourIndex = -1,
+     .pageFile = "XML\\DeviceXml\\mousedevice.xml", .lightSettingsName = "morva_light"},
+    {.lightZoneCount = 170, .keyCount = 170, .wireless = true, .defaultColourIndex = -1,
+     .pageFile = "XML\\DeviceXml\\keyboarddevice.xml", .lightSettingsName = "morva_light"},
+    {.lightZoneCount = 15, .keyCount = 0, .wireless = false, .defaultColourIndex = -1,
+     .pageFile = "XML\\DeviceXml\\mousepaddevice.xml", .lightSettingsName = "morva_light"},
+    {.lightZoneCount = 13, .keyCount = 0, .wireless = false, .defaultColourIndex = -1,
+     .pageFile = "XML\\DeviceXml\\hs6533device.xml", .lightSettingsName = "morva_light"},
 }};
 
 // Indexed like DeviceModelTable, plus the application's own row last. The
@@ -76,10 +84,18 @@ struct FirmwareListEntry {
 };
 
 inline constexpr std::array<FirmwareListEntry, kModelRowCount> FirmwareListTable{{
-    {1, 1, 0, "MORVA", "QT40M21C", "MS", "MS", ""},
-    {1, 1, 0, "MORVA", "QT40M22C", "KORU7315", "KORU7315", ""},
-    {2, 1, 0, "MORVA", "QT40M27C_1", "R61", "R61", ""},
-    {0, 1, 0, "MORVA", "ALL", "KORU7315", "AP", "V1000"},
+    {.updateType = 1, .pathFlag = 1, .versionNumber = 0, .vendorLabel = "MORVA",
+     .modelCode = "QT40M21C", .displayName = "MS", .updateName = "MS",
+     .versionText = ""},
+    {.updateType = 1, .pathFlag = 1, .versionNumber = 0, .vendorLabel = "MORVA",
+     .modelCode = "QT40M22C", .displayName = "KORU7315", .updateName = "KORU7315",
+     .versionText = ""},
+    {.updateType = 2, .pathFlag = 1, .versionNumber = 0, .vendorLabel = "MORVA",
+     .modelCode = "QT40M27C_1", .displayName = "R61", .updateName = "R61",
+     .versionText = ""},
+    {.updateType = 0, .pathFlag = 1, .versionNumber = 0, .vendorLabel = "MORVA",
+     .modelCode = "ALL", .displayName = "KORU7315", .updateName = "AP",
+     .versionText = "V1000"},
 }};
 
 // The model row of (vendor, product, kind, variant); first match, -1 when none.

@@ -28,21 +28,38 @@ void Off(Page& p) { p.StepLightsOff(); }
 
 // The keyboard's own effect engine adds the rest of its effects.
 constexpr Page::EffectSlot kKeyboard[] = {
-    {1, ColumnsWave, kKeyboardTicks},    {4, Spectrum, kKeyboardTicks},       {5, Breath, kKeyboardTicks},  {6, Static, kKeyboardTicks},
-    {20, Off, kKeyboardTicks},           {26, BreathPalette, kKeyboardTicks},
-    {27, BlinkPalette, kEveryTick},      {34, Blink, kEveryTick},
+    {.effect = 1, .step = ColumnsWave, .ticks = kKeyboardTicks},
+    {.effect = 4, .step = Spectrum, .ticks = kKeyboardTicks},
+    {.effect = 5, .step = Breath, .ticks = kKeyboardTicks},
+    {.effect = 6, .step = Static, .ticks = kKeyboardTicks},
+    {.effect = 20, .step = Off, .ticks = kKeyboardTicks},
+    {.effect = 26, .step = BreathPalette, .ticks = kKeyboardTicks},
+    {.effect = 27, .step = BlinkPalette, .ticks = kEveryTick},
+    {.effect = 34, .step = Blink, .ticks = kEveryTick},
 };
 
 constexpr Page::EffectSlot kMouse[] = {
-    {0, Flow, kCommonTicks},   {1, Spectrum, kCommonTicks},      {2, Breath, kCommonTicks},
-    {3, Static, kCommonTicks}, {4, Blink, kCommonTicks},         {5, Wave, kMouseWaveTicks},
-    {6, Wave2, kCommonTicks},  {7, BreathPalette, kCommonTicks}, {8, BlinkPalette, kCommonTicks},
-    {10, Off, kCommonTicks},
+    {.effect = 0, .step = Flow, .ticks = kCommonTicks},
+    {.effect = 1, .step = Spectrum, .ticks = kCommonTicks},
+    {.effect = 2, .step = Breath, .ticks = kCommonTicks},
+    {.effect = 3, .step = Static, .ticks = kCommonTicks},
+    {.effect = 4, .step = Blink, .ticks = kCommonTicks},
+    {.effect = 5, .step = Wave, .ticks = kMouseWaveTicks},
+    {.effect = 6, .step = Wave2, .ticks = kCommonTicks},
+    {.effect = 7, .step = BreathPalette, .ticks = kCommonTicks},
+    {.effect = 8, .step = BlinkPalette, .ticks = kCommonTicks},
+    {.effect = 10, .step = Off, .ticks = kCommonTicks},
 };
 
 constexpr Page::EffectSlot kLightStrip[] = {
-    {0, Flow, kCommonTicks},   {1, Spectrum, kCommonTicks}, {2, Breath, kCommonTicks}, {3, Static, kCommonTicks},
-    {4, Blink, kCommonTicks},  {6, Wave2, kCommonTicks},    {7, Wave, kCommonTicks},   {8, Off, kCommonTicks},
+    {.effect = 0, .step = Flow, .ticks = kCommonTicks},
+    {.effect = 1, .step = Spectrum, .ticks = kCommonTicks},
+    {.effect = 2, .step = Breath, .ticks = kCommonTicks},
+    {.effect = 3, .step = Static, .ticks = kCommonTicks},
+    {.effect = 4, .step = Blink, .ticks = kCommonTicks},
+    {.effect = 6, .step = Wave2, .ticks = kCommonTicks},
+    {.effect = 7, .step = Wave, .ticks = kCommonTicks},
+    {.effect = 8, .step = Off, .ticks = kCommonTicks},
 };
 
 }  // namespace

@@ -8,7 +8,24 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "protocol/CommandTable.h"
+
 class CDeviceChannel;
+
+// What a command is given besides its row; which fields it reads follows from
+// the row's direction, total and base (see protocol/CommandTable.h).
+struct CommandArgs {
+    uint8_t* destination = nullptr;   // reads
+    const uint8_t* source = nullptr;  // writes
+    size_t length = 0;                // Total::Caller
+    uint32_t base = 0;                // Base::Caller: the address; Page: the page; Bank: the bank
+    uint16_t pageSize = 0;            // Base::Page
+};
+
+// Runs one command as its row describes it. `answer` (64 bytes), when given,
+// holds the last answer received.
+int RunCommand(CDeviceChannel& channel, const koru::cmd::Descriptor& command,
+               const CommandArgs& args, uint8_t* answer = nullptr);
 
 int BeginSession(CDeviceChannel& channel);
 // Sent after a 10 ms pause.
@@ -42,8 +59,7 @@ int StreamLightFrame(CDeviceChannel& channel, const uint8_t* source, size_t leng
 
 // One frame: `length` (at most 56) bytes at `address`, copied on success.
 // A longer request is refused with 0 and sends nothing.
-int ReadPowerStatus(CDeviceChannel& channel, uint8_t* destination, size_t length,
-                    uint16_t address);
+int ReadPowerStatus(CDeviceChannel& channel, uint8_t* destination, size_t length, uint16_t address);
 // True when the wireless device answers behind the receiver; always true by
 // cable, where nothing is sent.
 bool QueryWirelessLink(CDeviceChannel& channel);

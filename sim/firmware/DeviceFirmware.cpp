@@ -6,41 +6,13 @@
 #include <utility>
 
 #include "protocol/CommandFrame.h"
+#include "protocol/CommandTable.h"
 #include "protocol/DeviceLayouts.h"
 
 namespace koru::sim {
 namespace {
 
 constexpr size_t kLogLimit = 4096;
-
-// Which memory region each data command reads or writes.
-struct CommandTarget {
-    uint8_t command;
-    MemoryRegion region;
-    bool write;
-};
-constexpr CommandTarget kTargets[] = {
-    {cmd::kReadDeviceInfo, MemoryRegion::DeviceInfo, false},
-    {cmd::kReadKeyMap, MemoryRegion::KeyMap, false},
-    {cmd::kReadKeyMapExtra, MemoryRegion::KeyMapExtra, false},
-    {cmd::kReadProfileData, MemoryRegion::Settings, false},
-    {cmd::kReadLightPage, MemoryRegion::LightPages, false},
-    {cmd::kReadPowerStatus, MemoryRegion::Power, false},
-    {cmd::kWriteKeyMap, MemoryRegion::KeyMap, true},
-    {cmd::kWriteKeyMapLayer2, MemoryRegion::KeyMapLayer2, true},
-    {cmd::kWriteKeyMapLayer3, MemoryRegion::KeyMapLayer3, true},
-    {cmd::kWriteProfileData, MemoryRegion::Settings, true},
-    {cmd::kWriteLightPage, MemoryRegion::LightPages, true},
-    {cmd::kWriteMacroData, MemoryRegion::Macro, true},
-    {cmd::kWriteShootData, MemoryRegion::Shoot, true},
-    {cmd::kStreamLightFrame, MemoryRegion::LightFrame, true},
-};
-
-const CommandTarget* TargetOf(uint8_t command) {
-    for (const auto& t : kTargets)
-        if (t.command == command) return &t;
-    return nullptr;
-}
 
 // An answer echoing the request's command, length and address.
 CommandFrame AnswerTo(const CommandFrame& request, uint8_t status) {
@@ -198,42 +170,49 @@ CommandFrame DeviceFirmware::Execute(const CommandFrame& request, const ReportRo
         return answer;
     }
     CommandFrame answer = AnswerTo(request, frame::kStatusOk);
-    bool ok = true;
+    // The host's own command table says what each code reaches; a code without a row fails.
+    const cmd::Descriptor* descriptor = cmd::Find(command);
+    bool ok = descriptor != nullptr;
+    if (ok) {
+        switch (descriptor->direction) {
+            case cmd::Direction::None: Control(command, answer); break;
+            case cmd::Direction::Read:
+                if (descriptor->region == MemoryRegion::Power) RefreshPowerState(route);
+                ok = memory_.Read(descriptor->region, address, answer.data() + frame::kPayload,
+                                  length);
+                break;
+            case cmd::Direction::Write:
+                ok = memory_.Write(descriptor->region, address, request.data() + frame::kPayload,
+                                   length);
+                if (ok && descriptor->region == MemoryRegion::LightFrame) {
+                    ++chunkCount_;
+                    if (address == 0) ++framesStarted_;
+                }
+                break;
+        }
+    }
+    if (!ok) answer = AnswerTo(request, frame::kStatusFailed);
+    Seal(answer);
+    return answer;
+}
+
+void DeviceFirmware::Control(uint8_t command, CommandFrame& answer) {
     switch (command) {
         case cmd::kBeginSession: sessionOpen_ = true; break;
         case cmd::kEndSession: sessionOpen_ = false; break;
         case cmd::kTakeLightControl: hostLightControl_ = true; break;
         // Only a device that answers is reached, so the link is up.
         case cmd::kQueryWirelessLink: answer[frame::kPayload] = frame::kLinkUp; break;
-        default: {
-            const CommandTarget* target = TargetOf(command);
-            if (!target) {
-                ok = false;
-                break;
-            }
-            if (command == cmd::kReadPowerStatus) {
-                auto& power = memory_.Region(MemoryRegion::Power);
-                const uint8_t level = power[memory::kPowerBatteryLevel];
-                uint8_t state = level < 100 ? memory::kCharging : memory::kExternalPower;
-                if (route.appearance == Appearance::Receiver) state = memory::kOnBattery;
-                power[memory::kPowerState] = forcedPowerState_.value_or(state);
-            }
-            if (target->write) {
-                ok = memory_.Write(target->region, address, request.data() + frame::kPayload, length);
-                if (ok && command == cmd::kStreamLightFrame) {
-                    ++chunkCount_;
-                    if (address == 0) ++framesStarted_;
-                }
-            } else {
-                ok = memory_.Read(target->region, address, answer.data() + frame::kPayload, length);
-            }
-        }
+        default: break;
     }
-    if (!ok) {
-        answer = AnswerTo(request, frame::kStatusFailed);
-    }
-    Seal(answer);
-    return answer;
+}
+
+void DeviceFirmware::RefreshPowerState(const ReportRoute& route) {
+    auto& power = memory_.Region(MemoryRegion::Power);
+    const uint8_t level = power[memory::kPowerBatteryLevel];
+    uint8_t state = level < 100 ? memory::kCharging : memory::kExternalPower;
+    if (route.appearance == Appearance::Receiver) state = memory::kOnBattery;
+    power[memory::kPowerState] = forcedPowerState_.value_or(state);
 }
 
 void DeviceFirmware::HandleHeadsetLight(std::span<const uint8_t> report) {

@@ -96,6 +96,10 @@ private:
 
     Outcome HandleCommand(const CommandFrame& sent, const ReportRoute& route);
     CommandFrame Execute(const CommandFrame& request, const ReportRoute& route);
+    // The commands without data change only the device's state.
+    void Control(uint8_t command, CommandFrame& answer);
+    // The power block's state byte follows the route the request came by.
+    void RefreshPowerState(const ReportRoute& route);
     void HandleHeadsetLight(std::span<const uint8_t> report);
     void Deliver(hid::VirtualHidBus& bus, hid::VirtualDeviceId id, int interfaceNumber,
                  const CommandFrame& answer, std::chrono::steady_clock::time_point due);

@@ -7,23 +7,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "protocol/CommandTable.h"
 #include "sim/SimulatedDevice.h"
 
 namespace koru::sim {
 
-enum class MemoryRegion {
-    DeviceInfo,
-    KeyMap,        // normal layer: 3 bytes per key, in LED order
-    KeyMapExtra,   // per LED its position in the light frame and the light pages
-    KeyMapLayer2,  // Fn layer
-    KeyMapLayer3,
-    Settings,      // the raw records, profile after profile (see SettingsLayout)
-    LightPages,
-    Macro,
-    Shoot,
-    Power,
-    LightFrame,    // what the host streamed last
-};
+// The regions are the command set's (protocol/CommandTable.h), so the firmware
+// finds a command's memory in the same row the host builds it from.
+using MemoryRegion = cmd::Region;
 
 // Where the settings records live. Reads and writes may use different strides
 // (the mouse pad and headset read at profile x 40 and write at profile x 64);
@@ -65,10 +56,11 @@ private:
 
     SimModel model_;
     SettingsLayout settings_;
-    std::vector<uint8_t> regions_[11];
+    std::vector<uint8_t> regions_[cmd::kRegionCount];
 };
 
 // The factory contents, per model (sim/firmware/FactoryData.cpp).
-void FillFactoryMemory(SimModel model, SettingsLayout& settings, std::vector<uint8_t> (&regions)[11]);
+void FillFactoryMemory(SimModel model, SettingsLayout& settings,
+                       std::vector<uint8_t> (&regions)[cmd::kRegionCount]);
 
 }  // namespace koru::sim

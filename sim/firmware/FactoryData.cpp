@@ -171,7 +171,8 @@ void FillMouseRecord(uint8_t* r, int profile) {
 
 }  // namespace
 
-void FillFactoryMemory(SimModel model, SettingsLayout& settings, std::vector<uint8_t> (&regions)[11]) {
+void FillFactoryMemory(SimModel model, SettingsLayout& settings,
+                       std::vector<uint8_t> (&regions)[cmd::kRegionCount]) {
     const ModelFacts facts = FactsOf(model);
     settings = facts.settings;
     auto region = [&](MemoryRegion r) -> std::vector<uint8_t>& { return regions[static_cast<size_t>(r)]; };
