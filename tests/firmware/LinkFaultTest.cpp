@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "protocol/CommandFrame.h"
-#include "sim/firmware/FaultSpec.h"
+#include "sim/firmware/FaultList.h"
 #include "tests/transport/channel/SimulatedChannel.h"
 
 using koru::sim::FaultAction;
@@ -104,29 +104,29 @@ TEST(FaultPlanTest, RandomMixIsRepeatableAndHitsAboutItsShare) {
     EXPECT_LT(faults, 300);
 }
 
-TEST(FaultSpecTest, TextBecomesRulesAndRandomMix) {
-    koru::sim::FaultSpec spec;
+TEST(FaultListTest, TextBecomesRulesAndRandomMix) {
+    koru::sim::FaultList list;
     std::string error;
-    ASSERT_TRUE(koru::sim::ParseFaultSpec("corrupt-answer:07,late-answer:0x1a:all:2,drop-request,random:10:42",
-                                          &spec, &error))
+    ASSERT_TRUE(koru::sim::ParseFaultList("corrupt-answer:07,late-answer:0x1a:all:2,drop-request,random:10:42",
+                                          &list, &error))
         << error;
-    ASSERT_EQ(spec.rules.size(), 3u);
-    EXPECT_EQ(spec.rules[0].action, FaultAction::CorruptAnswer);
-    EXPECT_EQ(spec.rules[0].command, 0x07);
-    EXPECT_EQ(spec.rules[0].times, 1);
-    EXPECT_EQ(spec.rules[1].action, FaultAction::LateAnswer);
-    EXPECT_EQ(spec.rules[1].command, 0x1A);
-    EXPECT_EQ(spec.rules[1].times, -1);
-    EXPECT_EQ(spec.rules[1].skip, 2);
-    EXPECT_EQ(spec.rules[2].command, -1);
-    ASSERT_TRUE(spec.random.has_value());
-    EXPECT_EQ(spec.random->perMille, 100u);
-    EXPECT_EQ(spec.random->seed, 42u);
+    ASSERT_EQ(list.rules.size(), 3u);
+    EXPECT_EQ(list.rules[0].action, FaultAction::CorruptAnswer);
+    EXPECT_EQ(list.rules[0].command, 0x07);
+    EXPECT_EQ(list.rules[0].times, 1);
+    EXPECT_EQ(list.rules[1].action, FaultAction::LateAnswer);
+    EXPECT_EQ(list.rules[1].command, 0x1A);
+    EXPECT_EQ(list.rules[1].times, -1);
+    EXPECT_EQ(list.rules[1].skip, 2);
+    EXPECT_EQ(list.rules[2].command, -1);
+    ASSERT_TRUE(list.random.has_value());
+    EXPECT_EQ(list.random->perMille, 100u);
+    EXPECT_EQ(list.random->seed, 42u);
 
     for (const char* bad : {"", "flip", "corrupt-answer:zz", "corrupt-answer:100", "lose-answer:any:0",
                             "random", "random:101", "random:5,random:6", "late-answer:01:1:1:1"}) {
         error.clear();
-        EXPECT_FALSE(koru::sim::ParseFaultSpec(bad, &spec, &error)) << bad;
+        EXPECT_FALSE(koru::sim::ParseFaultList(bad, &list, &error)) << bad;
         EXPECT_NE(error.find("bad fault"), std::string::npos) << bad;
     }
 }

@@ -14,7 +14,7 @@
 #include "platform/DebugOutput.h"
 #include "sim/Simulation.h"
 #include "sim/firmware/DeviceFirmware.h"
-#include "sim/firmware/FaultSpec.h"
+#include "sim/firmware/FaultList.h"
 #include "tools/koructl/CatalogueDevices.h"
 #include "tools/koructl/SimulatorClient.h"
 #include "tools/koructl/ToolCommands.h"
@@ -56,8 +56,8 @@ options:
                            mouse-receiver, mousepad, headset, all or none (also
                            KORU_SIMULATE). Without it all four are simulated when no
                            real device of the catalogue is present.
-  --fault SPEC             simulated devices only: disturb their link on purpose, to
-                           see the channel cope. SPEC is a comma-separated list of
+  --fault LIST             simulated devices only: disturb their link on purpose, to
+                           see the channel cope. LIST is a comma-separated list of
                            NAME[:COMMAND[:TIMES[:SKIP]]] (COMMAND in hex or any,
                            TIMES a count or all; default any:1) or
                            random:PERCENT[:SEED] (that share of all frames meets a
@@ -218,7 +218,7 @@ void ShowSimulatedLights(const koru::sim::Simulation* simulation, const PresentD
     std::cout << text;
 }
 
-void ApplyFaults(const koru::sim::Simulation& simulation, const koru::sim::FaultSpec& faults) {
+void ApplyFaults(const koru::sim::Simulation& simulation, const koru::sim::FaultList& faults) {
     using koru::sim::SimModel;
     for (SimModel model : {SimModel::Keyboard, SimModel::Mouse, SimModel::MousePad, SimModel::Headset}) {
         const auto firmware = koru::sim::FirmwareOf(simulation.Device(model));
@@ -255,9 +255,9 @@ int Run(const Options& o) {
         std::cerr << "koructl: " << error << "\n";
         return kExitUsage;
     }
-    koru::sim::FaultSpec faults;
+    koru::sim::FaultList faults;
     if (!o.fault.empty()) {
-        if (!koru::sim::ParseFaultSpec(o.fault, &faults, &error)) {
+        if (!koru::sim::ParseFaultList(o.fault, &faults, &error)) {
             std::cerr << "koructl: --fault: " << error << "\n";
             return kExitUsage;
         }

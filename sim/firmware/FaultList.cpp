@@ -1,4 +1,4 @@
-#include "sim/firmware/FaultSpec.h"
+#include "sim/firmware/FaultList.h"
 
 #include <charconv>
 #include <cstdint>
@@ -81,8 +81,8 @@ std::string FaultActionNames() {
     return names;
 }
 
-bool ParseFaultSpec(std::string_view text, FaultSpec* spec, std::string* error) {
-    FaultSpec parsed;
+bool ParseFaultList(std::string_view text, FaultList* list, std::string* error) {
+    FaultList parsed;
     for (std::string_view item : Split(text, ',')) {
         const std::vector<std::string_view> fields = Split(item, ':');
         bool ok;
@@ -102,7 +102,7 @@ bool ParseFaultSpec(std::string_view text, FaultSpec* spec, std::string* error) 
             return false;
         }
     }
-    *spec = std::move(parsed);
+    *list = std::move(parsed);
     return true;
 }
 

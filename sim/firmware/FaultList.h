@@ -1,6 +1,6 @@
 #pragma once
 // Faults as a line of text, for whoever switches them on from outside a test
-// (koructl --fault). A spec is a comma-separated list of items:
+// (koructl --fault). A list is a comma-separated list of items:
 //   NAME[:COMMAND[:TIMES[:SKIP]]]   one rule; COMMAND in hex or "any" (the
 //                                   default), TIMES a count or "all" (default 1),
 //                                   SKIP the matching frames let through first
@@ -16,7 +16,7 @@
 
 namespace koru::sim {
 
-struct FaultSpec {
+struct FaultList {
     std::vector<FaultRule> rules;
     std::optional<RandomFaults> random;
 };
@@ -24,7 +24,7 @@ struct FaultSpec {
 const char* FaultActionName(FaultAction action);
 // The names, comma-separated, for help texts and error messages.
 std::string FaultActionNames();
-// False, with a message naming the item, when the text is not a spec.
-bool ParseFaultSpec(std::string_view text, FaultSpec* spec, std::string* error);
+// False, with a message naming the item, when the text is not such a list.
+bool ParseFaultList(std::string_view text, FaultList* list, std::string* error);
 
 }  // namespace koru::sim
