@@ -47,6 +47,7 @@ CKestroUSBDevice::CKestroUSBDevice(int kind, const char* classTag) : kind_(kind)
 }
 
 CKestroUSBDevice::~CKestroUSBDevice() {
+  life_.End();
   // The kinds stop it first; this only covers a page of the base class.
   StopLightThread();
   if (m_pManager != nullptr) m_pManager->RemoveNotifier(this);

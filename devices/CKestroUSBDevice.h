@@ -28,6 +28,7 @@
 #include "devices/LightFrame.h"
 #include "devices/LightRecordPlayer.h"
 #include "devices/LightThread.h"
+#include "devices/PageHandle.h"
 #include "devices/RippleState.h"
 #include "profiles/ProfileRecords.h"
 #include "toolkit/core/CNotifyPump.h"
@@ -275,6 +276,9 @@ class CKestroUSBDevice : public CHorizontalLayoutUI, public CNotifyPump, public 
   bool IsBlinkOn() const { return blinkOn_.load(std::memory_order_relaxed); }
   int GetSelectedKey() const { return selectedKey_; }
   const DeviceNameLists& NameLists() const { return nameLists_; }
+  // A handle that expires when this page is destroyed; hold it, not the
+  // pointer, across a nested loop.
+  koru::PageHandle Handle() const { return life_.Handle(); }
 
  protected:
   // A kind's page: its kind code and its markup tag.
@@ -322,6 +326,8 @@ class CKestroUSBDevice : public CHorizontalLayoutUI, public CNotifyPump, public 
   CControlUI* profilePanel_ = nullptr;
 
  private:
+  koru::PageLife life_{this};
+
   void ShowStep(const WheelColour& colour, uint8_t level);
   void ReportDataFolderProblem();
   // Flips the blink state when the interval of `speed` has passed since the last flip.

@@ -24,7 +24,8 @@ struct FdCloser {
   }
 };
 
-JsonFileState ReadBytes(const std::string& path, std::string& out) {
+// Text readers stop at the first NUL; copies take the file whole.
+JsonFileState ReadBytes(const std::string& path, std::string& out, bool stopAtNul = true) {
   out.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? JsonFileState::Missing : JsonFileState::Unreadable;
@@ -42,6 +43,7 @@ JsonFileState ReadBytes(const std::string& path, std::string& out) {
     }
     done += static_cast<size_t>(n);
   }
+  if (!stopAtNul) return JsonFileState::Ok;
   if (const auto nul = out.find('\0'); nul != std::string::npos) out.resize(nul);
   return JsonFileState::Ok;
 }
@@ -111,6 +113,10 @@ std::string JsonFile::ReadText(const std::string& path) {
   std::string text;
   ReadBytes(path, text);
   return text;
+}
+
+JsonFileState JsonFile::ReadFileBytes(const std::string& path, std::string& out) {
+  return ReadBytes(path, out, false);
 }
 
 bool JsonFile::ParseJson(std::string_view text, Json::Value& out) {

@@ -22,6 +22,8 @@ class JsonFile {
  public:
   // The file's bytes up to the first NUL; empty when it cannot be read.
   static std::string ReadText(const std::string& path);
+  // Every byte of a regular file (Ok, Missing or Unreadable; out empty unless Ok).
+  static JsonFileState ReadFileBytes(const std::string& path, std::string& out);
   // Null when the file is missing, unreadable or not JSON.
   static Json::Value ReadJson(const std::string& path);
   // Like ReadJson, but says why nothing came back.

@@ -360,6 +360,7 @@ void CPaintManagerUI::SendNotify(TNotifyUI& msg, bool async) {
     if (m_pHost) m_pHost->WakeUp();
     return;
   }
+  if (m_silentDepth > 0) return;
   msg.dwTimestamp = GetTickCount();
   DeliverNotify(msg);
 }

@@ -119,6 +119,21 @@ class CPaintManagerUI {
   void SendNotify(TNotifyUI& msg, bool async = false);
   void SendNotify(CControlUI* control, std::string_view type, std::uintptr_t wParam = 0, std::intptr_t lParam = 0,
                   bool async = false);
+  // While one of these lives, synchronous notifications are dropped, so code
+  // that fills controls from its own state (Selected, SelectItem, SetText...)
+  // does not run the handlers meant for the user's changes. Guards nest; use
+  // on the user-interface thread only. Queued (async) notifications still go.
+  class SilentFill {
+   public:
+    explicit SilentFill(CPaintManagerUI& manager) : m_manager(manager) { ++m_manager.m_silentDepth; }
+    ~SilentFill() { --m_manager.m_silentDepth; }
+    SilentFill(const SilentFill&) = delete;
+    SilentFill& operator=(const SilentFill&) = delete;
+
+   private:
+    CPaintManagerUI& m_manager;
+  };
+  bool IsSilent() const { return m_silentDepth > 0; }
   // Window-level timers (SetTimer with a null control) are handed here.
   void SetWindowTimerHandler(std::function<void(unsigned id)> handler) { m_windowTimerHandler = std::move(handler); }
   // Runs `task` on the user-interface thread at the next Pump; callable from any thread.
@@ -257,6 +272,7 @@ class CPaintManagerUI {
   IPopupUI* m_pPopup = nullptr;
   UIPoint m_ptLastMouse;
   int m_dispatchDepth = 0;
+  int m_silentDepth = 0;
   std::vector<CControlUI*> m_delayedCleanup;
   bool m_bWindowInitSent = false;
 
