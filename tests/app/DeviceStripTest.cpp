@@ -45,6 +45,16 @@ class DeviceStripTest : public koru::test::DeviceWindowTest {
     Dispatch();
   }
   // What the scanner's thread does after its first pass (ScanOnce alone does not).
+  // Two devices plugged by cable and found by one scanner pass.
+  std::pair<std::shared_ptr<koru::sim::SimulatedDevice>, std::shared_ptr<koru::sim::SimulatedDevice>> PlugByCable(
+      SimModel first, SimModel second) {
+    auto a = Make(first);
+    auto b = Make(second);
+    a->PlugCable();
+    b->PlugCable();
+    Scan();
+    return {a, b};
+  }
   void ShowAfterFirstPass() {
     sink.OnFirstPassComplete();
     Dispatch();
@@ -177,11 +187,7 @@ TEST_F(DeviceStripTest, AHiddenWindowsPicturesRestAndItsWirelessPagesStopPolling
 }
 
 TEST_F(DeviceStripTest, UnpluggingTheLastDeviceClosesItsChannelAndShowsNoDeviceLink) {
-  auto keyboard = Make(SimModel::Keyboard);
-  auto pad = Make(SimModel::MousePad);
-  keyboard->PlugCable();
-  pad->PlugCable();
-  Scan();
+  auto [keyboard, pad] = PlugByCable(SimModel::Keyboard, SimModel::MousePad);
   ASSERT_EQ(strip->CountVisibleTabs(), 2);
 
   keyboard->UnplugCable();
@@ -433,11 +439,7 @@ TEST_F(DeviceStripTest, SynchronisedLightingIsOfferedOnlyWhileTwoTabsShow) {
 }
 
 TEST_F(DeviceStripTest, RemovingTheSelectedTabStopsKeyCaptureButAnotherTabDoesNot) {
-  auto keyboard = Make(SimModel::Keyboard);
-  auto pad = Make(SimModel::MousePad);
-  keyboard->PlugCable();
-  pad->PlugCable();
-  Scan();
+  auto [keyboard, pad] = PlugByCable(SimModel::Keyboard, SimModel::MousePad);
   ASSERT_EQ(SelectedKind(), kKindKeyboard);
   ::SendMessage(hwnd, mainwnd::kHookControl, 1, 0);
   pad->UnplugCable();
@@ -501,17 +503,11 @@ TEST_F(DeviceStripTest, AnUnwritableDataFolderIsSaidOnceAndThePicturesStillShowT
   EXPECT_FALSE(bar->IsVisible());
 }
 
-}  // namespace
-
 // Notifications act on the page that holds their control: after a tab switch
 // one still queued from the old page stays with it, and a page whose device
 // has gone takes none.
 TEST_F(DeviceStripTest, AControlBelongsToThePageThatHoldsItWhicheverTabIsSelected) {
-  auto keyboard = Make(SimModel::Keyboard);
-  auto mouse = Make(SimModel::Mouse);
-  keyboard->PlugCable();
-  mouse->PlugCable();
-  Scan();
+  auto [keyboard, mouse] = PlugByCable(SimModel::Keyboard, SimModel::Mouse);
   ShowAfterFirstPass();
   ClickTab(kKindKeyboard);
   ExpectSelected(kKindKeyboard);
@@ -539,11 +535,7 @@ TEST_F(DeviceStripTest, AControlBelongsToThePageThatHoldsItWhicheverTabIsSelecte
 // The synchronised-lighting button of the keyboard's page, clicked just before
 // the user moves to the pad's tab: the pad's effect must not be the one shared.
 TEST_F(DeviceStripTest, AClickQueuedOnAPageLeftBehindActsOnThatPage) {
-  auto keyboard = Make(SimModel::Keyboard);
-  auto pad = Make(SimModel::MousePad);
-  keyboard->PlugCable();
-  pad->PlugCable();
-  Scan();
+  auto [keyboard, pad] = PlugByCable(SimModel::Keyboard, SimModel::MousePad);
   ShowAfterFirstPass();
   ClickTab(kKindKeyboard);
   ExpectSelected(kKindKeyboard);
@@ -565,3 +557,5 @@ TEST_F(DeviceStripTest, AClickQueuedOnAPageLeftBehindActsOnThatPage) {
   Dispatch();
   EXPECT_EQ(window->SyncSettings().Get().brightness, 1);
 }
+
+}  // namespace
