@@ -45,6 +45,14 @@ class DeviceStripTest : public koru::test::DeviceWindowTest {
     Dispatch();
   }
   // What the scanner's thread does after its first pass (ScanOnce alone does not).
+  // A keyboard by cable, answered: the window shown and the connect timer run.
+  CKestroUSBDevice* ConnectedKeyboard() {
+    Make(SimModel::Keyboard)->PlugCable();
+    Scan();
+    ShowAfterFirstPass();
+    Advance(tabtimer::kConnectDelayMs);
+    return strip->PageOfKind(kKindKeyboard);
+  }
   // Two devices plugged by cable and found by one scanner pass.
   std::pair<std::shared_ptr<koru::sim::SimulatedDevice>, std::shared_ptr<koru::sim::SimulatedDevice>> PlugByCable(
       SimModel first, SimModel second) {
@@ -451,11 +459,7 @@ TEST_F(DeviceStripTest, RemovingTheSelectedTabStopsKeyCaptureButAnotherTabDoesNo
 }
 
 TEST_F(DeviceStripTest, AGameEventShowsItsEffectAndTheRestorePutsTheOldOneBack) {
-  Make(SimModel::Keyboard)->PlugCable();
-  Scan();
-  ShowAfterFirstPass();
-  Advance(tabtimer::kConnectDelayMs);
-  CKestroUSBDevice* page = strip->PageOfKind(kKindKeyboard);
+  CKestroUSBDevice* page = ConnectedKeyboard();
   ASSERT_TRUE(page->IsProfileLoaded());
   const int factoryEffect = page->GetLightInfo().selectItem;
   constexpr int kGameEffect = 6;
@@ -481,11 +485,7 @@ TEST_F(DeviceStripTest, AnUnwritableDataFolderIsSaidOnceAndThePicturesStillShowT
   const std::filesystem::path blocked = folder / "blocked";
   { std::ofstream(blocked) << "not a folder"; }
   ::setenv("XDG_DATA_HOME", blocked.c_str(), 1);
-  Make(SimModel::Keyboard)->PlugCable();
-  Scan();
-  ShowAfterFirstPass();
-  Advance(tabtimer::kConnectDelayMs);
-  CKestroUSBDevice* page = strip->PageOfKind(kKindKeyboard);
+  CKestroUSBDevice* page = ConnectedKeyboard();
   ASSERT_TRUE(page->IsProfileLoaded());
   EXPECT_EQ(page->GetLightInfo().selectItem, 1);  // the factory's columns wave
   CControlUI* bar = window->GetPaintManager().FindControl("data_folder_warning");
