@@ -4,8 +4,8 @@
 #include <QSocketNotifier>
 
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "app/CDeviceStrip.h"
-#include "app/CommandLine.h"
 #include "app/CMainWnd.h"
+#include "app/CommandLine.h"
 #include "app/SimulatorMessages.h"
 #include "app/StartupProbe.h"
 #include "controls/RegisterControls.h"

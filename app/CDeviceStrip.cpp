@@ -30,11 +30,18 @@ void Trace(const std::string& line) {
 
 void TraceEvent(uint16_t kind, bool attached) {
   switch (CableKindOf(kind)) {
-    case kKindKeyboard: Trace(attached ? "添加一个键盘设备" : "删除一个键盘设备"); break;
-    case kKindMouse: Trace(attached ? "添加一个鼠标设备" : "删除一个鼠标设备"); break;
+    case kKindKeyboard:
+      Trace(attached ? "添加一个键盘设备" : "删除一个键盘设备");
+      break;
+    case kKindMouse:
+      Trace(attached ? "添加一个鼠标设备" : "删除一个鼠标设备");
+      break;
     case kKindMousePad:
-    case kKindHeadset: Trace(attached ? "添加一个鼠标垫设备" : "删除一个鼠标垫设备"); break;
-    default: break;
+    case kKindHeadset:
+      Trace(attached ? "添加一个鼠标垫设备" : "删除一个鼠标垫设备");
+      break;
+    default:
+      break;
   }
 }
 
@@ -234,10 +241,8 @@ void CDeviceStrip::OnInterfaceDetached(int slot) {
   const int commandRow = FindInterfaceRow(record->vendorId, record->productId, record->kind, kRoleCommand);
   Device* device = Find(CableRowOf(commandRow));
   if (device == nullptr) return;
-  if (record->role == kRoleCommand)
-    DetachCommand(*record, *device);
-  else
-    device->page->CloseNotifyEndpoint(IsReceiverKind(record->kind));
+  if (record->role == kRoleCommand) DetachCommand(*record, *device);
+  else device->page->CloseNotifyEndpoint(IsReceiverKind(record->kind));
 }
 
 void CDeviceStrip::DetachCommand(const InterfaceSlot& record, Device& device) {
@@ -442,6 +447,7 @@ void CDeviceStrip::SelectNext() {
 void CDeviceStrip::UpdateArrows() {
   // An arrow that has nowhere to go looks it.
   for (const auto& [name, step] : {std::pair{"device_select_prev", -1}, std::pair{"device_select_next", 1}}) {
-    if (CControlUI* arrow = window_.GetPaintManager().FindControl(name)) arrow->SetEnabled(NeighbourOfSelected(step) >= 0);
+    if (CControlUI* arrow = window_.GetPaintManager().FindControl(name))
+      arrow->SetEnabled(NeighbourOfSelected(step) >= 0);
   }
 }

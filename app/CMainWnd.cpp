@@ -41,7 +41,6 @@ void DefaultSendToCompanion(std::string_view className, std::string_view title, 
   koru::SendToWindow(QDBusConnection::sessionBus(), className, title, message);
 }
 
-
 std::optional<koru::ScreenGeometry> DefaultMonitorAt(UIPoint pt) { return koru::DisplayMonitor::ScreenAt(pt.x, pt.y); }
 
 void PutWord(std::vector<std::uint8_t>& block, std::size_t word, std::uint32_t value) {
@@ -59,10 +58,9 @@ const CMainWnd::RegisteredMessages& CMainWnd::Registered() {
     r.lightControlRequest = koru::RegisterWindowMessage(koru::kLightControlRequestMessage);
     r.workToolQuery = koru::RegisterWindowMessage(koru::kWorkToolQueryMessage);
     r.audioCompanion = koru::RegisterWindowMessage(koru::kAudioCompanionMessage);
-    r.gameEvents = {koru::RegisterWindowMessage(koru::kGameStartMessage),
-                    koru::RegisterWindowMessage(koru::kGameEndMessage),
-                    koru::RegisterWindowMessage(koru::kGameKillMessage),
-                    koru::RegisterWindowMessage(koru::kGameDeathMessage)};
+    r.gameEvents = {
+        koru::RegisterWindowMessage(koru::kGameStartMessage), koru::RegisterWindowMessage(koru::kGameEndMessage),
+        koru::RegisterWindowMessage(koru::kGameKillMessage), koru::RegisterWindowMessage(koru::kGameDeathMessage)};
     for (std::string_view name : koru::HookMessageNames()) koru::RegisterWindowMessage(name);
     return r;
   }();
@@ -107,9 +105,10 @@ unsigned CMainWnd::GetClassStyle() const {
 }
 
 HWND CMainWnd::CreateMainWindow() {
-  HWND hwnd = Create(nullptr, "KORU7315",
-                     WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                     0, 0, 0, kWindowWidth, kWindowHeight);
+  HWND hwnd =
+      Create(nullptr, "KORU7315",
+             WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0,
+             0, kWindowWidth, kWindowHeight);
   if (hwnd != nullptr) CenterWindow();
   return hwnd;
 }
@@ -326,8 +325,8 @@ LRESULT CMainWnd::HandleCustomMessage(unsigned message, WPARAM wParam, LPARAM lP
   if (!gate_.IsOpen()) {
     // Asleep: nothing of devices, hooks, tray or timers; device events wait for the resume.
     if (message == kInterfaceAttached || message == kInterfaceDetached) {
-      gate_.DeferIfClosed({message == kInterfaceAttached ? SlotEventKind::Attached : SlotEventKind::Detached,
-                           int(wParam)});
+      gate_.DeferIfClosed(
+          {message == kInterfaceAttached ? SlotEventKind::Attached : SlotEventKind::Detached, int(wParam)});
       return 0;
     }
     handled = false;
@@ -345,13 +344,21 @@ LRESULT CMainWnd::HandleGatedMessage(unsigned message, WPARAM wParam, LPARAM lPa
     }
   }
   switch (message) {
-    case kInterfaceAttached: HandleSlotEvent({SlotEventKind::Attached, int(wParam)}); return 0;
-    case kInterfaceDetached: HandleSlotEvent({SlotEventKind::Detached, int(wParam)}); return 0;
-    case kOpenSettings: Trace("settings window requested"); return 0;
+    case kInterfaceAttached:
+      HandleSlotEvent({SlotEventKind::Attached, int(wParam)});
+      return 0;
+    case kInterfaceDetached:
+      HandleSlotEvent({SlotEventKind::Detached, int(wParam)});
+      return 0;
+    case kOpenSettings:
+      Trace("settings window requested");
+      return 0;
     case kClearUpdateBadge:
       if (CControlUI* badge = m_pm.FindControl("setbtn")) badge->SetForeImage("");
       return 0;
-    case kDataFolderUnwritable: ShowDataFolderWarning(); return 0;
+    case kDataFolderUnwritable:
+      ShowDataFolderWarning();
+      return 0;
     case kShowDeviceTab:
       strip_->ShowTab(int(wParam), lParam != 0);
       UpdateNoDeviceLink();
@@ -365,7 +372,9 @@ LRESULT CMainWnd::HandleGatedMessage(unsigned message, WPARAM wParam, LPARAM lPa
     case kShowSettingProgress:
       if (CControlUI* progress = m_pm.FindControl("setting_progress")) progress->SetVisible(true);
       return 0;
-    case kDpiNotice: Trace("界面 DPI 1发生变化"); return 0;
+    case kDpiNotice:
+      Trace("界面 DPI 1发生变化");
+      return 0;
     case kHookControl:
       keyCapture_ = wParam != 0;
       Trace(std::string("keyboard hook ") + (wParam != 0 ? "start" : "stop") + " (no recorder yet)");
@@ -381,17 +390,21 @@ LRESULT CMainWnd::HandleGatedMessage(unsigned message, WPARAM wParam, LPARAM lPa
       Trace("界面 DPI 发生变化");
       return 0;
     }
-    case kTrayCallback: OnTrayMouse(lParam); return 0;
+    case kTrayCallback:
+      OnTrayMouse(lParam);
+      return 0;
     case kMenuCommand:
       if (const MenuCmd* command = koru::MenuCommandOf(wParam)) OnMenuCommand(command->szName);
       return 0;
-    case WM_COPYDATA: return OnCopyData(koru::CopyDataOf(lParam));
+    case WM_COPYDATA:
+      return OnCopyData(koru::CopyDataOf(lParam));
     case WM_DISPLAYCHANGE:
       Trace("显示器分辨率发生变化");
       pendingRescale_ = true;
       Rescale();
       return 0;
-    default: break;
+    default:
+      break;
   }
   handled = false;
   return 0;
@@ -412,12 +425,16 @@ LRESULT CMainWnd::OnTimer(unsigned, WPARAM wParam, LPARAM, bool& handled) {
       KillTimer(id);
       OpenTrayMenu();
       break;
-    case kDeferredProfileTimer: KillTimer(id); break;  // the profile flows arm it once they exist
+    case kDeferredProfileTimer:
+      KillTimer(id);
+      break;  // the profile flows arm it once they exist
     case kGameRestoreTimer:
       KillTimer(id);
       games_.OnRestoreTimer(SelectedPage(), screen_);
       break;
-    default: handled = false; break;
+    default:
+      handled = false;
+      break;
   }
   return 0;
 }
@@ -606,9 +623,9 @@ void CMainWnd::Rescale() {
   const UIRect rc = GetWindowRect();
   const std::optional<koru::ScreenGeometry> monitor = services_.monitorAt(rc.Center());
   const int dpi = monitor ? koru::ScalingDpiForScreen(monitor->width, monitor->height) : 96;
-  const bool onScreen = !monitor || (rc.left >= monitor->x && rc.top >= monitor->y &&
-                                     rc.right <= monitor->x + monitor->width &&
-                                     rc.bottom <= monitor->y + monitor->height);
+  const bool onScreen =
+      !monitor || (rc.left >= monitor->x && rc.top >= monitor->y && rc.right <= monitor->x + monitor->width &&
+                   rc.bottom <= monitor->y + monitor->height);
   // A place the user or the window manager chose is kept while the scale
   // stays and the whole window is on its screen.
   if (placed_ && dpi == dpi_ && onScreen) {

@@ -59,8 +59,11 @@ struct MainWndServices {
   bool startInTray = false;
 };
 
-class CMainWnd : public WindowImplBase, public IQueryControlText, public IDeviceEventSink,
-                 public koru::IExternalMessageSink, private routes::IRouteTarget {
+class CMainWnd : public WindowImplBase,
+                 public IQueryControlText,
+                 public IDeviceEventSink,
+                 public koru::IExternalMessageSink,
+                 private routes::IRouteTarget {
  public:
   explicit CMainWnd(MainWndServices services = {});
   ~CMainWnd() override;

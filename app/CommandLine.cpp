@@ -33,8 +33,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       line.simulate = argument.substr(kSimulate.size() + 1);
     } else {
       line.action = CommandLine::Action::Error;
-      line.error = argument.starts_with("-") ? "unknown option '" + argument + "'"
-                                             : "unexpected argument '" + argument + "'";
+      line.error =
+          argument.starts_with("-") ? "unknown option '" + argument + "'" : "unexpected argument '" + argument + "'";
       return line;
     }
   }
@@ -60,9 +60,14 @@ std::string VersionText() { return "koru7315 " KORU_VERSION "\n"; }
 
 std::optional<int> AnswerCommandLine(const CommandLine& line) {
   switch (line.action) {
-    case CommandLine::Action::Run: return std::nullopt;
-    case CommandLine::Action::Help: std::fputs(UsageText().c_str(), stdout); return 0;
-    case CommandLine::Action::Version: std::fputs(VersionText().c_str(), stdout); return 0;
+    case CommandLine::Action::Run:
+      return std::nullopt;
+    case CommandLine::Action::Help:
+      std::fputs(UsageText().c_str(), stdout);
+      return 0;
+    case CommandLine::Action::Version:
+      std::fputs(VersionText().c_str(), stdout);
+      return 0;
     case CommandLine::Action::Error:
       std::fprintf(stderr, "koru7315: %s\n\n%s", line.error.c_str(), UsageText().c_str());
       return 2;

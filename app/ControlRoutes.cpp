@@ -25,9 +25,9 @@ constexpr std::string_view kSelectEnd = "click_select_end";
 
 // The most "key_" buttons any device picture has.
 constexpr int kMaxPictureKeys =
-    std::max_element(DevicePageTable.begin(), DevicePageTable.end(),
-                     [](const DevicePage& a, const DevicePage& b) { return a.keyCount < b.keyCount; })
-        ->keyCount;
+    std::max_element(DevicePageTable.begin(), DevicePageTable.end(), [](const DevicePage& a, const DevicePage& b) {
+      return a.keyCount < b.keyCount;
+    })->keyCount;
 // DPI stages of a mouse.
 constexpr int kLastStage = 4;
 // Choices whose count the skin decides; a number without its control finds
@@ -293,33 +293,55 @@ bool Matches(const ControlRoute& row, std::string_view name, const std::optional
 
 unsigned PageBit(int kind) {
   switch (kind) {
-    case 1: return kKeyboard;
-    case 2: return kMouse;
-    case 3: return kMousePad;
-    case 7: return kHeadset;
-    default: return 0;
+    case 1:
+      return kKeyboard;
+    case 2:
+      return kMouse;
+    case 3:
+      return kMousePad;
+    case 7:
+      return kHeadset;
+    default:
+      return 0;
   }
 }
 
 std::string_view PanelName(Panel panel) {
   switch (panel) {
-    case Panel::Window: return "main window";
-    case Panel::DeviceStrip: return "device strip";
-    case Panel::DevicePicture: return "device picture";
-    case Panel::FunctionTabs: return "function tabs";
-    case Panel::Lighting: return "lighting panel";
-    case Panel::AudioLighting: return "audio lighting";
-    case Panel::Profiles: return "profile panel";
-    case Panel::KeyEditor: return "key editor";
-    case Panel::MacroEditor: return "macro editor";
-    case Panel::Shooting: return "shooting panel";
-    case Panel::KeyboardSystem: return "keyboard system page";
-    case Panel::MouseSystem: return "mouse system page";
-    case Panel::Headset: return "headset panels";
-    case Panel::ColourPicker: return "colour picker";
-    case Panel::SkinFrame: return "skin frame";
-    case Panel::AudioStyleWindow: return "audio light style window";
-    case Panel::SystemSettings: return "desktop settings";
+    case Panel::Window:
+      return "main window";
+    case Panel::DeviceStrip:
+      return "device strip";
+    case Panel::DevicePicture:
+      return "device picture";
+    case Panel::FunctionTabs:
+      return "function tabs";
+    case Panel::Lighting:
+      return "lighting panel";
+    case Panel::AudioLighting:
+      return "audio lighting";
+    case Panel::Profiles:
+      return "profile panel";
+    case Panel::KeyEditor:
+      return "key editor";
+    case Panel::MacroEditor:
+      return "macro editor";
+    case Panel::Shooting:
+      return "shooting panel";
+    case Panel::KeyboardSystem:
+      return "keyboard system page";
+    case Panel::MouseSystem:
+      return "mouse system page";
+    case Panel::Headset:
+      return "headset panels";
+    case Panel::ColourPicker:
+      return "colour picker";
+    case Panel::SkinFrame:
+      return "skin frame";
+    case Panel::AudioStyleWindow:
+      return "audio light style window";
+    case Panel::SystemSettings:
+      return "desktop settings";
   }
   return "?";
 }
@@ -336,8 +358,8 @@ std::optional<RouteMatch> FindRoute(std::string_view type, std::string_view name
   return std::nullopt;
 }
 
-RouteResult RouteNotification(IRouteTarget& target, std::string_view type, std::string_view name,
-                              CControlUI* sender, TNotifyUI* msg) {
+RouteResult RouteNotification(IRouteTarget& target, std::string_view type, std::string_view name, CControlUI* sender,
+                              TNotifyUI* msg) {
   const std::optional<RouteMatch> match = FindRoute(type, name);
   if (!match) return RouteResult::Unrouted;
   const ControlRoute& row = *match->row;

@@ -143,8 +143,8 @@ enum class RouteResult {
 // Finds the row, the page it acts on (the page that holds the sender; the
 // selected page only for controls outside every page), checks the page's kind,
 // asks the row's confirmation, and calls the handler.
-RouteResult RouteNotification(IRouteTarget& target, std::string_view type, std::string_view name,
-                              CControlUI* sender, TNotifyUI* msg);
+RouteResult RouteNotification(IRouteTarget& target, std::string_view type, std::string_view name, CControlUI* sender,
+                              TNotifyUI* msg);
 
 // Rows still waiting for their panel.
 std::vector<const ControlRoute*> UnbuiltRoutes();

@@ -13,10 +13,14 @@ void Append(std::vector<IDevicePage*>& to, const std::vector<IDevicePage*>& from
 template <class Self>
 auto& CDevicePageLists::ListOf(Self& self, int kind) {
   switch (kind) {
-    case kKindKeyboard: return self.keyboards_;
-    case kKindMouse: return self.mice_;
-    case kKindMousePad: return self.mousePads_;
-    default: return self.headsets_;
+    case kKindKeyboard:
+      return self.keyboards_;
+    case kKindMouse:
+      return self.mice_;
+    case kKindMousePad:
+      return self.mousePads_;
+    default:
+      return self.headsets_;
   }
 }
 

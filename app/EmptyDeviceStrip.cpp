@@ -8,11 +8,16 @@ namespace {
 
 std::string DeviceOfKind(int kind) {
   switch (CableKindOf(std::uint16_t(kind))) {
-    case kKindKeyboard: return "keyboard";
-    case kKindMouse: return "mouse";
-    case kKindMousePad: return "mouse pad";
-    case kKindHeadset: return "headset";
-    default: return "device";
+    case kKindKeyboard:
+      return "keyboard";
+    case kKindMouse:
+      return "mouse";
+    case kKindMousePad:
+      return "mouse pad";
+    case kKindHeadset:
+      return "headset";
+    default:
+      return "device";
   }
 }
 
@@ -20,8 +25,8 @@ void Trace(const CInterfaceSlotList& slots, int slot, const char* what) {
   if (!koru::DebugOutputEnabled()) return;
   const std::optional<InterfaceSlot> record = slots.Get(slot);
   if (!record) return;
-  koru::DebugOutput(std::string(what) + " " + DeviceOfKind(record->kind) + " interface, slot " +
-                    std::to_string(slot) + " (no page for it yet)");
+  koru::DebugOutput(std::string(what) + " " + DeviceOfKind(record->kind) + " interface, slot " + std::to_string(slot) +
+                    " (no page for it yet)");
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ void CGameLightEvents::OnGameEvent(IDevicePage* selected, std::uint64_t wParam, 
   const bool changesLighting = wParam <= 2;
   // The effect number comes from another program: only an effect the device
   // has may reach it.
-  const bool knownEffect = selected != nullptr && lParam >= 0 && lParam <= 0xFF &&
-                           selected->AcceptsLightEffect(int(lParam));
+  const bool knownEffect =
+      selected != nullptr && lParam >= 0 && lParam <= 0xFF && selected->AcceptsLightEffect(int(lParam));
   if (changesLighting && selected != nullptr && !knownEffect && koru::DebugOutputEnabled()) {
     koru::DebugOutput("game light event: effect " + std::to_string(lParam) + " refused for this device");
   }

@@ -39,9 +39,8 @@ struct ScriptFont {
 };
 // Languages whose script needs a family of its own; every other language uses
 // the skin's family.
-constexpr std::array<ScriptFont, 3> kScriptFonts{{{"cn", "Noto Sans CJK SC"},
-                                                  {"tw", "Noto Sans CJK TC"},
-                                                  {"th", "Noto Sans Thai"}}};
+constexpr std::array<ScriptFont, 3> kScriptFonts{
+    {{"cn", "Noto Sans CJK SC"}, {"tw", "Noto Sans CJK TC"}, {"th", "Noto Sans Thai"}}};
 constexpr const char* kSkinFamily = "Noto Sans";
 
 const char* ScriptFamily(const std::string& language) {

@@ -12,10 +12,10 @@ class SettingsStore;
 }
 
 struct LanguageEntry {
-  std::uint32_t id = 0;   // "Language_ID", the stored value
-  std::string name;       // "Language_name"
-  std::string file;       // "Language_file", relative to the skin folder
-  std::string textId;     // "Language_text"
+  std::uint32_t id = 0;  // "Language_ID", the stored value
+  std::string name;      // "Language_name"
+  std::string file;      // "Language_file", relative to the skin folder
+  std::string textId;    // "Language_text"
 };
 
 // The "Language" array in order; an element with fields of the wrong type

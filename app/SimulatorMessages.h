@@ -18,8 +18,7 @@ MessagePolicy SimulatingProgramPolicy();
 // other message on to the main window.
 class SimulatorMessageSink : public IExternalMessageSink {
  public:
-  SimulatorMessageSink(IExternalMessageSink& next, sim::Simulation& simulation)
-      : next_(next), control_(simulation) {}
+  SimulatorMessageSink(IExternalMessageSink& next, sim::Simulation& simulation) : next_(next), control_(simulation) {}
   std::int64_t OnExternalMessage(const ExternalMessage& message) override;
 
  private:

@@ -45,8 +45,8 @@ std::unique_ptr<StartupProbe> StartupProbe::FromEnvironment(std::function<bool(c
 }
 
 bool StartupProbe::eventFilter(QObject* watched, QEvent* event) {
-  if (!painted_ && (event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest ||
-                    event->type() == QEvent::Expose)) {
+  if (!painted_ &&
+      (event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose)) {
     auto* window = qobject_cast<QWindow*>(watched);
     if (window == nullptr || window->isExposed()) {
       painted_ = true;

@@ -23,7 +23,7 @@ class StartupProbe : public QObject {
   ~StartupProbe() override;
   // Null when neither variable is set.
   static std::unique_ptr<StartupProbe> FromEnvironment(std::function<bool(const std::string&)> save,
-                                                        std::function<void()> close);
+                                                       std::function<void()> close);
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 

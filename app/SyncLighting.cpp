@@ -20,11 +20,15 @@ constexpr ModeTable kPadAndHeadsetModes{2, 3, 4, 1, 8};
 
 const ModeTable* ModesOfKind(int pageKind) {
   switch (pageKind) {
-    case kKindKeyboard: return &kKeyboardModes;
-    case kKindMouse: return &kMouseModes;
+    case kKindKeyboard:
+      return &kKeyboardModes;
+    case kKindMouse:
+      return &kMouseModes;
     case kKindMousePad:
-    case kKindHeadset: return &kPadAndHeadsetModes;
-    default: return nullptr;
+    case kKindHeadset:
+      return &kPadAndHeadsetModes;
+    default:
+      return nullptr;
   }
 }
 
@@ -74,7 +78,8 @@ std::uint32_t CSyncLightingEngine::Step(const SyncLightingSettings& s, std::uint
       const WheelColour colour = s.colourful ? WheelAt(wheel_) : fixed;
       return PackSyncColour(colour.red, colour.green, colour.blue, Scale(BreathingAt(breathing_), level));
     }
-    case SyncEffect::Static: return PackSyncColour(fixed.red, fixed.green, fixed.blue, level);
+    case SyncEffect::Static:
+      return PackSyncColour(fixed.red, fixed.green, fixed.blue, level);
     case SyncEffect::Blinking: {
       const std::uint64_t toggleMs = std::uint64_t(SpeedTicksOf(s.speed)) * kBlinkMsPerTick;
       if (!lastToggleMs_ || nowMs - *lastToggleMs_ >= toggleMs) {
@@ -92,7 +97,8 @@ std::uint32_t CSyncLightingEngine::Step(const SyncLightingSettings& s, std::uint
       return PackSyncColour(colour.red, colour.green, colour.blue, level);
     }
     case SyncEffect::Off:
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -100,10 +106,12 @@ std::uint64_t CSyncLightingEngine::NextStepDue(const SyncLightingSettings& s, st
   const std::uint64_t ticks = koru::lighting::SpeedTicksOf(s.speed);
   switch (static_cast<SyncEffect>(s.type)) {
     case SyncEffect::Breathing:
-    case SyncEffect::Spectrum: return nowMs + ticks * kTickMs;
+    case SyncEffect::Spectrum:
+      return nowMs + ticks * kTickMs;
     case SyncEffect::Blinking:
       return lastToggleMs_ ? std::max(nowMs, *lastToggleMs_ + ticks * koru::lighting::kBlinkMsPerTick) : nowMs;
-    default: return nowMs + kSteadyRepeatMs;
+    default:
+      return nowMs + kSteadyRepeatMs;
   }
 }
 

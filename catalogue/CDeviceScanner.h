@@ -17,55 +17,54 @@
 #include "transport/CHidDevice.h"
 
 class CDeviceScanner {
-public:
-    static constexpr std::chrono::milliseconds kDefaultPeriod{100};
+ public:
+  static constexpr std::chrono::milliseconds kDefaultPeriod{100};
 
-    // The slot list and the sink must outlive the scanner.
-    CDeviceScanner(CInterfaceSlotList& slots, IDeviceEventSink& sink,
-                   std::chrono::milliseconds period = kDefaultPeriod);
-    // Stops and joins the thread.
-    ~CDeviceScanner();
-    CDeviceScanner(const CDeviceScanner&) = delete;
-    CDeviceScanner& operator=(const CDeviceScanner&) = delete;
+  // The slot list and the sink must outlive the scanner.
+  CDeviceScanner(CInterfaceSlotList& slots, IDeviceEventSink& sink, std::chrono::milliseconds period = kDefaultPeriod);
+  // Stops and joins the thread.
+  ~CDeviceScanner();
+  CDeviceScanner(const CDeviceScanner&) = delete;
+  CDeviceScanner& operator=(const CDeviceScanner&) = delete;
 
-    // Starts the thread; false when it was started before.
-    bool Start();
-    // Signals the thread and returns at once. A sink that waits for another
-    // thread should stop waiting once this has been called (IsStopRequested),
-    // or Stop would wait for it forever.
-    void RequestStop();
-    // Signals the thread and waits until it has ended.
-    void Stop();
-    bool IsStopRequested() const;
-    // True from Start until the loop ends (stop, or a failed enumeration).
-    bool IsRunning() const;
-    // Waits until the loop has ended; false when it still runs after `timeout`.
-    bool WaitUntilEnded(std::chrono::milliseconds timeout) const;
-    // True when the loop ended because the machine's interfaces could not be listed.
-    bool EndedOnFailure() const;
+  // Starts the thread; false when it was started before.
+  bool Start();
+  // Signals the thread and returns at once. A sink that waits for another
+  // thread should stop waiting once this has been called (IsStopRequested),
+  // or Stop would wait for it forever.
+  void RequestStop();
+  // Signals the thread and waits until it has ended.
+  void Stop();
+  bool IsStopRequested() const;
+  // True from Start until the loop ends (stop, or a failed enumeration).
+  bool IsRunning() const;
+  // Waits until the loop has ended; false when it still runs after `timeout`.
+  bool WaitUntilEnded(std::chrono::milliseconds timeout) const;
+  // True when the loop ended because the machine's interfaces could not be listed.
+  bool EndedOnFailure() const;
 
-    // One pass of the loop on the calling thread: an enumeration when some slot
-    // is free, then the presence probe of the connected slots. False when the
-    // enumeration failed. Only while the thread is not running.
-    bool ScanOnce();
+  // One pass of the loop on the calling thread: an enumeration when some slot
+  // is free, then the presence probe of the connected slots. False when the
+  // enumeration failed. Only while the thread is not running.
+  bool ScanOnce();
 
-private:
-    void Run();
-    bool EnumerationPass();
-    void ProbeConnected();
-    void OfferPath(const std::string& path);
+ private:
+  void Run();
+  bool EnumerationPass();
+  void ProbeConnected();
+  void OfferPath(const std::string& path);
 
-    CInterfaceSlotList& slots_;
-    IDeviceEventSink& sink_;
-    const std::chrono::milliseconds period_;
-    std::unique_ptr<CHidDevice> device_;  // private endpoint, created on first use
-    koru::InterfaceLister lister_;
-    std::vector<std::string> paths_;
+  CInterfaceSlotList& slots_;
+  IDeviceEventSink& sink_;
+  const std::chrono::milliseconds period_;
+  std::unique_ptr<CHidDevice> device_;  // private endpoint, created on first use
+  koru::InterfaceLister lister_;
+  std::vector<std::string> paths_;
 
-    mutable std::mutex mutex_;
-    mutable std::condition_variable changed_;
-    bool stopRequested_ = false;
-    bool running_ = false;
-    bool endedOnFailure_ = false;
-    std::thread thread_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  bool stopRequested_ = false;
+  bool running_ = false;
+  bool endedOnFailure_ = false;
+  std::thread thread_;
 };

@@ -23,78 +23,138 @@ constexpr int kProfileMousePad = 2;
 constexpr int kProfileHeadset = 3;
 
 struct DeviceModel {
-    std::string_view tabItemFile;
-    std::string_view optionGroup;
-    std::string_view powerLayout;  // tab layout that holds the power indicators
-    std::string_view typeName;
-    int profileType = 0;
-    uint16_t vendorId = 0;
-    uint16_t productId = 0;
-    uint16_t kind = 0;
-    uint16_t variant = 0;  // role of the command row; the pad's icon set on the tab item
+  std::string_view tabItemFile;
+  std::string_view optionGroup;
+  std::string_view powerLayout;  // tab layout that holds the power indicators
+  std::string_view typeName;
+  int profileType = 0;
+  uint16_t vendorId = 0;
+  uint16_t productId = 0;
+  uint16_t kind = 0;
+  uint16_t variant = 0;  // role of the command row; the pad's icon set on the tab item
 };
 
 inline constexpr std::array<DeviceModel, kModelRowCount> DeviceModelTable{{
-    {.tabItemFile = "XML\\CustomControlXML\\DeviceOption.xml", .optionGroup = "tab_header_device",
-     .powerLayout = "device_power_switch", .typeName = "mouse", .profileType = kProfileMouse,
-     .vendorId = 0x320F, .productId = 0x50EF, .kind = kKindMouse, .variant = 0},
-    {.tabItemFile = "XML\\CustomControlXML\\DeviceOption.xml", .optionGroup = "tab_header_device",
-     .powerLayout = "device_power_switch", .typeName = "keyboard", .profileType = kProfileKeyboard,
-     .vendorId = 0x320F, .productId = 0x5055, .kind = kKindKeyboard, .variant = 0},
-    {.tabItemFile = "XML\\CustomControlXML\\DeviceOption.xml", .optionGroup = "tab_header_device",
-     .powerLayout = "device_power_switch", .typeName = "MousePad", .profileType = kProfileMousePad,
-     .vendorId = 0x320F, .productId = 0x1004, .kind = kKindMousePad, .variant = 0},
-    {.tabItemFile = "XML\\CustomControlXML\\DeviceOption.xml", .optionGroup = "tab_header_device",
-     .powerLayout = "device_power_switch", .typeName = "HD", .profileType = kProfileHeadset,
-     .vendorId = 0x0C76, .productId = 0x1630, .kind = kKindHeadset, .variant = 0},
+    {.tabItemFile = "XML\\CustomControlXML\\DeviceOption.xml",
+     .optionGroup = "tab_header_device",
+     .powerLayout = "device_power_switch",
+     .typeName = "mouse",
+     .profileType = kProfileMouse,
+     .vendorId = 0x320F,
+     .productId = 0x50EF,
+     .kind = kKindMouse,
+     .variant = 0},
+    {.tabItemFile = "XML\\CustomControlXML\\DeviceOption.xml",
+     .optionGroup = "tab_header_device",
+     .powerLayout = "device_power_switch",
+     .typeName = "keyboard",
+     .profileType = kProfileKeyboard,
+     .vendorId = 0x320F,
+     .productId = 0x5055,
+     .kind = kKindKeyboard,
+     .variant = 0},
+    {.tabItemFile = "XML\\CustomControlXML\\DeviceOption.xml",
+     .optionGroup = "tab_header_device",
+     .powerLayout = "device_power_switch",
+     .typeName = "MousePad",
+     .profileType = kProfileMousePad,
+     .vendorId = 0x320F,
+     .productId = 0x1004,
+     .kind = kKindMousePad,
+     .variant = 0},
+    {.tabItemFile = "XML\\CustomControlXML\\DeviceOption.xml",
+     .optionGroup = "tab_header_device",
+     .powerLayout = "device_power_switch",
+     .typeName = "HD",
+     .profileType = kProfileHeadset,
+     .vendorId = 0x0C76,
+     .productId = 0x1630,
+     .kind = kKindHeadset,
+     .variant = 0},
 }};
 
 // Indexed like DeviceModelTable.
 struct DevicePage {
-    int lightZoneCount = 0;  // "light_" controls and per-zone light tables
-    int keyCount = 0;        // "key_" controls
-    bool wireless = false;   // shows a battery and polls the power status
-    int defaultColourIndex = -1;
-    std::string_view pageFile;
-    std::string_view lightSettingsName;
+  int lightZoneCount = 0;  // "light_" controls and per-zone light tables
+  int keyCount = 0;        // "key_" controls
+  bool wireless = false;   // shows a battery and polls the power status
+  int defaultColourIndex = -1;
+  std::string_view pageFile;
+  std::string_view lightSettingsName;
 };
 
 inline constexpr std::array<DevicePage, kModelRowCount> DevicePageTable{{
-    {.lightZoneCount = 15, .keyCount = 11, .wireless = true, .defaultColourIndex = -1,
-     .pageFile = "XML\\DeviceXml\\mousedevice.xml", .lightSettingsName = "morva_light"},
-    {.lightZoneCount = 170, .keyCount = 170, .wireless = true, .defaultColourIndex = -1,
-     .pageFile = "XML\\DeviceXml\\keyboarddevice.xml", .lightSettingsName = "morva_light"},
-    {.lightZoneCount = 15, .keyCount = 0, .wireless = false, .defaultColourIndex = -1,
-     .pageFile = "XML\\DeviceXml\\mousepaddevice.xml", .lightSettingsName = "morva_light"},
-    {.lightZoneCount = 13, .keyCount = 0, .wireless = false, .defaultColourIndex = -1,
-     .pageFile = "XML\\DeviceXml\\hs6533device.xml", .lightSettingsName = "morva_light"},
+    {.lightZoneCount = 15,
+     .keyCount = 11,
+     .wireless = true,
+     .defaultColourIndex = -1,
+     .pageFile = "XML\\DeviceXml\\mousedevice.xml",
+     .lightSettingsName = "morva_light"},
+    {.lightZoneCount = 170,
+     .keyCount = 170,
+     .wireless = true,
+     .defaultColourIndex = -1,
+     .pageFile = "XML\\DeviceXml\\keyboarddevice.xml",
+     .lightSettingsName = "morva_light"},
+    {.lightZoneCount = 15,
+     .keyCount = 0,
+     .wireless = false,
+     .defaultColourIndex = -1,
+     .pageFile = "XML\\DeviceXml\\mousepaddevice.xml",
+     .lightSettingsName = "morva_light"},
+    {.lightZoneCount = 13,
+     .keyCount = 0,
+     .wireless = false,
+     .defaultColourIndex = -1,
+     .pageFile = "XML\\DeviceXml\\hs6533device.xml",
+     .lightSettingsName = "morva_light"},
 }};
 
 // Indexed like DeviceModelTable, plus the application's own row last. The
 // settings window works on a copy whose version numbers and path flags are filled in.
 struct FirmwareListEntry {
-    int updateType = 0;
-    int pathFlag = 0;
-    uint32_t versionNumber = 0;
-    std::string_view vendorLabel;
-    std::string_view modelCode;
-    std::string_view displayName;
-    std::string_view updateName;
-    std::string_view versionText;
+  int updateType = 0;
+  int pathFlag = 0;
+  uint32_t versionNumber = 0;
+  std::string_view vendorLabel;
+  std::string_view modelCode;
+  std::string_view displayName;
+  std::string_view updateName;
+  std::string_view versionText;
 };
 
 inline constexpr std::array<FirmwareListEntry, kModelRowCount> FirmwareListTable{{
-    {.updateType = 1, .pathFlag = 1, .versionNumber = 0, .vendorLabel = "MORVA",
-     .modelCode = "QT40M21C", .displayName = "MS", .updateName = "MS",
+    {.updateType = 1,
+     .pathFlag = 1,
+     .versionNumber = 0,
+     .vendorLabel = "MORVA",
+     .modelCode = "QT40M21C",
+     .displayName = "MS",
+     .updateName = "MS",
      .versionText = ""},
-    {.updateType = 1, .pathFlag = 1, .versionNumber = 0, .vendorLabel = "MORVA",
-     .modelCode = "QT40M22C", .displayName = "KORU7315", .updateName = "KORU7315",
+    {.updateType = 1,
+     .pathFlag = 1,
+     .versionNumber = 0,
+     .vendorLabel = "MORVA",
+     .modelCode = "QT40M22C",
+     .displayName = "KORU7315",
+     .updateName = "KORU7315",
      .versionText = ""},
-    {.updateType = 2, .pathFlag = 1, .versionNumber = 0, .vendorLabel = "MORVA",
-     .modelCode = "QT40M27C_1", .displayName = "R61", .updateName = "R61",
+    {.updateType = 2,
+     .pathFlag = 1,
+     .versionNumber = 0,
+     .vendorLabel = "MORVA",
+     .modelCode = "QT40M27C_1",
+     .displayName = "R61",
+     .updateName = "R61",
      .versionText = ""},
-    {.updateType = 0, .pathFlag = 1, .versionNumber = 0, .vendorLabel = "MORVA",
-     .modelCode = "ALL", .displayName = "KORU7315", .updateName = "AP",
+    {.updateType = 0,
+     .pathFlag = 1,
+     .versionNumber = 0,
+     .vendorLabel = "MORVA",
+     .modelCode = "ALL",
+     .displayName = "KORU7315",
+     .updateName = "AP",
      .versionText = "V1000"},
 }};
 

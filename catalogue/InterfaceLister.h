@@ -15,23 +15,23 @@ namespace koru {
 class UdevChangeWatch;
 
 class InterfaceLister {
-public:
-    using Clock = std::chrono::steady_clock;
-    static constexpr std::chrono::milliseconds kSafetyInterval{2000};
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds kSafetyInterval{2000};
 
-    InterfaceLister();
-    ~InterfaceLister();
-    InterfaceLister(const InterfaceLister&) = delete;
-    InterfaceLister& operator=(const InterfaceLister&) = delete;
+  InterfaceLister();
+  ~InterfaceLister();
+  InterfaceLister(const InterfaceLister&) = delete;
+  InterfaceLister& operator=(const InterfaceLister&) = delete;
 
-    // Replaces `paths` with the present paths, in backend order. False (and an
-    // empty list) when a backend could not be asked.
-    bool List(std::vector<std::string>& paths);
+  // Replaces `paths` with the present paths, in backend order. False (and an
+  // empty list) when a backend could not be asked.
+  bool List(std::vector<std::string>& paths);
 
-private:
-    struct Source;
-    void Follow(const std::vector<std::shared_ptr<hid::Backend>>& backends);
-    std::vector<Source> sources_;
+ private:
+  struct Source;
+  void Follow(const std::vector<std::shared_ptr<hid::Backend>>& backends);
+  std::vector<Source> sources_;
 };
 
 }  // namespace koru

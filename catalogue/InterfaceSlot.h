@@ -17,31 +17,27 @@ constexpr uint16_t kKindKeyboardReceiver = 9;
 constexpr uint16_t kRoleCommand = 0;     // carries the 64-byte command reports
 constexpr uint16_t kRoleConsumer = 255;  // consumer control: device-side events
 
-constexpr bool IsReceiverKind(uint16_t kind) {
-    return kind == kKindMouseReceiver || kind == kKindKeyboardReceiver;
-}
+constexpr bool IsReceiverKind(uint16_t kind) { return kind == kKindMouseReceiver || kind == kKindKeyboardReceiver; }
 // The kind of the same device by cable (6 -> 2, 9 -> 1); other kinds unchanged.
 constexpr uint16_t CableKindOf(uint16_t kind) {
-    return kind == kKindMouseReceiver ? kKindMouse
-           : kind == kKindKeyboardReceiver ? kKindKeyboard
-                                           : kind;
+  return kind == kKindMouseReceiver ? kKindMouse : kind == kKindKeyboardReceiver ? kKindKeyboard : kind;
 }
 
 struct InterfaceSlot {
-    uint16_t vendorId = 0;
-    uint16_t productId = 0;
-    uint16_t interfaceNumber = 0;
-    uint16_t collectionNumber = 0;
-    uint16_t kind = 0;
-    uint16_t role = 0;
-    uint16_t connected = 0;
-    uint16_t usagePage = 0;
-    uint16_t usage = 0;
-    uint16_t hasTwin = 0;
-    uint16_t twinIndex = 0;  // row of the same interface on the other path
-    std::string path;        // empty when not connected
+  uint16_t vendorId = 0;
+  uint16_t productId = 0;
+  uint16_t interfaceNumber = 0;
+  uint16_t collectionNumber = 0;
+  uint16_t kind = 0;
+  uint16_t role = 0;
+  uint16_t connected = 0;
+  uint16_t usagePage = 0;
+  uint16_t usage = 0;
+  uint16_t hasTwin = 0;
+  uint16_t twinIndex = 0;  // row of the same interface on the other path
+  std::string path;        // empty when not connected
 
-    bool IsFree() const { return connected == 0 && path.empty(); }
+  bool IsFree() const { return connected == 0 && path.empty(); }
 };
 
 // Two records name the same interface when everything but connected, the twin

@@ -10,22 +10,22 @@ struct udev_monitor;
 namespace koru {
 
 class UdevChangeWatch {
-public:
-    // nullptr when no monitor can be set up; the caller then lists every time.
-    static std::unique_ptr<UdevChangeWatch> Create();
-    ~UdevChangeWatch();
-    UdevChangeWatch(const UdevChangeWatch&) = delete;
-    UdevChangeWatch& operator=(const UdevChangeWatch&) = delete;
+ public:
+  // nullptr when no monitor can be set up; the caller then lists every time.
+  static std::unique_ptr<UdevChangeWatch> Create();
+  ~UdevChangeWatch();
+  UdevChangeWatch(const UdevChangeWatch&) = delete;
+  UdevChangeWatch& operator=(const UdevChangeWatch&) = delete;
 
-    // True when anything arrived since the last call (events, or word that
-    // events were lost). Drains what arrived.
-    bool Changed();
+  // True when anything arrived since the last call (events, or word that
+  // events were lost). Drains what arrived.
+  bool Changed();
 
-private:
-    UdevChangeWatch(struct udev* udev, struct udev_monitor* monitor, int fd);
-    struct udev* udev_;
-    struct udev_monitor* monitor_;
-    int fd_;
+ private:
+  UdevChangeWatch(struct udev* udev, struct udev_monitor* monitor, int fd);
+  struct udev* udev_;
+  struct udev_monitor* monitor_;
+  int fd_;
 };
 
 }  // namespace koru

@@ -12,9 +12,20 @@ using koru::ui::EqualsNoCase;
 
 int CursorIdByName(std::string_view name) {
   static constexpr std::array<std::pair<const char*, int>, 14> kCursors{{
-      {"arrow", 32512}, {"ibeam", 32513}, {"wait", 32514}, {"cross", 32515}, {"uparrow", 32516},
-      {"size", 32640}, {"icon", 32641}, {"sizenwse", 32642}, {"sizenesw", 32643}, {"sizewe", 32644},
-      {"sizens", 32645}, {"sizeall", 32646}, {"no", 32648}, {"hand", 32649},
+      {"arrow", 32512},
+      {"ibeam", 32513},
+      {"wait", 32514},
+      {"cross", 32515},
+      {"uparrow", 32516},
+      {"size", 32640},
+      {"icon", 32641},
+      {"sizenwse", 32642},
+      {"sizenesw", 32643},
+      {"sizewe", 32644},
+      {"sizens", 32645},
+      {"sizeall", 32646},
+      {"no", 32648},
+      {"hand", 32649},
   }};
   for (const auto& [cursorName, id] : kCursors) {
     if (EqualsNoCase(name, cursorName)) return id;
@@ -48,8 +59,8 @@ void CHandImgSelectButtonUI::SetHandImage(std::string_view image) {
 
 void CHandImgSelectButtonUI::ComposeWindow() {
   const UIRect& w = m_sourceWindow;
-  m_composedImage = "file='" + m_handImage + "' source='" + std::to_string(w.left) + "," + std::to_string(w.top) +
-                    "," + std::to_string(w.right) + "," + std::to_string(w.bottom) + "'";
+  m_composedImage = "file='" + m_handImage + "' source='" + std::to_string(w.left) + "," + std::to_string(w.top) + "," +
+                    std::to_string(w.right) + "," + std::to_string(w.bottom) + "'";
 }
 
 void CHandImgSelectButtonUI::SetPos(const UIRect& rc, bool needInvalidate) {

@@ -35,9 +35,9 @@ void CKestroKeyboardDevice::StepColumnsWave() {
   SetPhase(phase);
   const uint8_t level = BrightnessOf(info.light);
   for (int column = 0; column < kGridColumns; ++column) {
-    const LightFrameEntry entry = info.multiColor
-                                      ? LightFrameEntry::Of(WheelAt(phase + column * 7), level)
-                                      : LightFrameEntry::Of(StaticColour(info), Scale(FlowAt(phase + column * 4), level));
+    const LightFrameEntry entry =
+        info.multiColor ? LightFrameEntry::Of(WheelAt(phase + column * 7), level)
+                        : LightFrameEntry::Of(StaticColour(info), Scale(FlowAt(phase + column * 4), level));
     for (int row = 0; row < kGridRows; ++row) {
       const uint8_t key = KeyAt(column, row);
       if (key != kFirstNoKey) frame_.Set(key, entry);

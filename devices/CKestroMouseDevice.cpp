@@ -20,8 +20,8 @@ void CKestroMouseDevice::BuildDeviceControls() {
   }
 }
 
-std::span<const CKestroUSBDevice::EffectSlot> CKestroMouseDevice::EffectTable() const {
-  return koru::MouseEffects();
-}
+std::span<const CKestroUSBDevice::EffectSlot> CKestroMouseDevice::EffectTable() const { return koru::MouseEffects(); }
 
-std::unique_ptr<CBasicProfiledata> CKestroMouseDevice::MakeProfile() const { return std::make_unique<CMouseProfiledata>(); }
+std::unique_ptr<CBasicProfiledata> CKestroMouseDevice::MakeProfile() const {
+  return std::make_unique<CMouseProfiledata>();
+}

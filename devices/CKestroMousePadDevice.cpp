@@ -7,7 +7,9 @@ CKestroMousePadDevice::CKestroMousePadDevice() : CKestroUSBDevice(kKindMousePad,
 // The light thread calls this kind's steps, so it stops before the kind goes.
 CKestroMousePadDevice::~CKestroMousePadDevice() { StopLightThread(); }
 
-void CKestroMousePadDevice::BuildDeviceControls() { BindPictureContainer(FindContainer("mousepad_device_key_light"), true); }
+void CKestroMousePadDevice::BuildDeviceControls() {
+  BindPictureContainer(FindContainer("mousepad_device_key_light"), true);
+}
 
 void CKestroMousePadDevice::SeedRippleFromTriggers() { Ripple().SeedFromTriggers(GetLightCount()); }
 

@@ -41,7 +41,8 @@ constexpr unsigned kPowerLevelMessage = 3329;
 
 CKestroUSBDevice::CKestroUSBDevice() : CKestroUSBDevice(0, "KestroUSBDevice") {}
 
-CKestroUSBDevice::CKestroUSBDevice(int kind, const char* classTag) : kind_(kind), classTag_(classTag), clock_(SteadyMs) {
+CKestroUSBDevice::CKestroUSBDevice(int kind, const char* classTag)
+    : kind_(kind), classTag_(classTag), clock_(SteadyMs) {
   keyToLed_.fill(kNoLed);
   keyToFrame_.fill(kNoLed);
 }
@@ -212,18 +213,33 @@ void CKestroUSBDevice::SetFunctionPage(int mode) {
   int function = 0;
   int key = 0;
   switch (mode) {
-    case 1: function = 0, key = 0; break;  // lighting
-    case 2: function = 0, key = 1; break;  // key assignment
-    case 3: function = 1, key = kKeep; break;  // macros
-    case 4:  // system
+    case 1:
+      function = 0, key = 0;
+      break;  // lighting
+    case 2:
+      function = 0, key = 1;
+      break;  // key assignment
+    case 3:
+      function = 1, key = kKeep;
+      break;  // macros
+    case 4:   // system
       if (kind_ == kKindKeyboard || kind_ == kKindMouse) function = 3, key = kKeep;
       else function = 0, key = 2;
       break;
-    case 5: function = 2, key = kKeep; break;  // pointer
-    case 6: function = 0, key = 1; break;  // headset voice
-    case 7: function = 0, key = 2; break;  // magic voice
-    case 8: function = 1, key = kKeep; break;  // virtual surround
-    default: break;
+    case 5:
+      function = 2, key = kKeep;
+      break;  // pointer
+    case 6:
+      function = 0, key = 1;
+      break;  // headset voice
+    case 7:
+      function = 0, key = 2;
+      break;  // magic voice
+    case 8:
+      function = 1, key = kKeep;
+      break;  // virtual surround
+    default:
+      break;
   }
   functionSwitch_->SelectItem(function);
   if (key != kKeep) keyFunctionSwitch_->SelectItem(key);
@@ -409,8 +425,8 @@ void CKestroUSBDevice::AnimateOneTick() {
   ++ticks_;
   const LightInfoData info = GetLightInfo();
   const auto table = EffectTable();
-  const auto slot = std::find_if(table.begin(), table.end(),
-                                 [&](const EffectSlot& s) { return s.effect == info.selectItem; });
+  const auto slot =
+      std::find_if(table.begin(), table.end(), [&](const EffectSlot& s) { return s.effect == info.selectItem; });
   if (slot != table.end()) {
     if (ticks_ >= slot->ticks[static_cast<size_t>(ClampLevel(info.speed))]) {
       slot->step(*this);
@@ -552,9 +568,8 @@ void CKestroUSBDevice::LoadNameLists() {
     const Json::Value& code = koru::Member(effects[i], "value");
     nameLists_.effectNames.push_back(name.isString() ? name.asString() : std::string());
     nameLists_.effectVisible.push_back(visible.isIntegral() && visible.asInt64() != 0 ? 1 : 0);
-    nameLists_.effectCodes.push_back(code.isIntegral() && code.asInt64() >= 0 && code.asInt64() <= 0xFF
-                                         ? int(code.asInt64())
-                                         : int(i));
+    nameLists_.effectCodes.push_back(
+        code.isIntegral() && code.asInt64() >= 0 && code.asInt64() <= 0xFF ? int(code.asInt64()) : int(i));
   }
   const Json::Value& areas = set("AreaLightName");
   for (Json::ArrayIndex i = 0; areas.isArray() && i < areas.size(); ++i) {

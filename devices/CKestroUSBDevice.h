@@ -13,9 +13,9 @@
 // records through their players' locks.
 #include <array>
 #include <atomic>
-#include <memory>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>

@@ -45,7 +45,8 @@ void CCustomEffectPlayer::PlayPass(CLightFrame& frame, uint8_t blinkSpeed, uint6
 
 void CCustomEffectPlayer::Advance(const LightEffectStep& step) {
   const uint8_t mode = step.light.selectItem;
-  const uint8_t due = mode == kSpectrum ? kFastSpeedTicks[ClampLevel(step.light.speed)] : SpeedTicksOf(step.light.speed);
+  const uint8_t due =
+      mode == kSpectrum ? kFastSpeedTicks[ClampLevel(step.light.speed)] : SpeedTicksOf(step.light.speed);
   const bool reached = counter_ >= due;
   switch (mode) {
     case kBreathing:

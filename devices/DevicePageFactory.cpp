@@ -17,11 +17,16 @@ void RegisterDevicePageClasses() {
 
 CKestroUSBDevice* CreateDevicePage(int kind) {
   switch (CableKindOf(static_cast<uint16_t>(kind))) {
-    case kKindKeyboard: return new CKestroKeyboardDevice;
-    case kKindMouse: return new CKestroMouseDevice;
-    case kKindMousePad: return new CKestroMousePadDevice;
-    case kKindHeadset: return new CKestroHS6533Device;
-    default: return nullptr;
+    case kKindKeyboard:
+      return new CKestroKeyboardDevice;
+    case kKindMouse:
+      return new CKestroMouseDevice;
+    case kKindMousePad:
+      return new CKestroMousePadDevice;
+    case kKindHeadset:
+      return new CKestroHS6533Device;
+    default:
+      return nullptr;
   }
 }
 

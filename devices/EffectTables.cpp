@@ -52,14 +52,10 @@ constexpr Page::EffectSlot kMouse[] = {
 };
 
 constexpr Page::EffectSlot kLightStrip[] = {
-    {.effect = 0, .step = Flow, .ticks = kCommonTicks},
-    {.effect = 1, .step = Spectrum, .ticks = kCommonTicks},
-    {.effect = 2, .step = Breath, .ticks = kCommonTicks},
-    {.effect = 3, .step = Static, .ticks = kCommonTicks},
-    {.effect = 4, .step = Blink, .ticks = kCommonTicks},
-    {.effect = 6, .step = Wave2, .ticks = kCommonTicks},
-    {.effect = 7, .step = Wave, .ticks = kCommonTicks},
-    {.effect = 8, .step = Off, .ticks = kCommonTicks},
+    {.effect = 0, .step = Flow, .ticks = kCommonTicks},   {.effect = 1, .step = Spectrum, .ticks = kCommonTicks},
+    {.effect = 2, .step = Breath, .ticks = kCommonTicks}, {.effect = 3, .step = Static, .ticks = kCommonTicks},
+    {.effect = 4, .step = Blink, .ticks = kCommonTicks},  {.effect = 6, .step = Wave2, .ticks = kCommonTicks},
+    {.effect = 7, .step = Wave, .ticks = kCommonTicks},   {.effect = 8, .step = Off, .ticks = kCommonTicks},
 };
 
 }  // namespace

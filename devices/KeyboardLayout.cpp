@@ -5,7 +5,7 @@
 namespace koru::keyboard {
 
 // Column by column, each from the top row down; 170 marks an empty place.
-const std::array<uint8_t, kGridColumns * kGridRows> kLayoutGrid = {
+const std::array<uint8_t, kGridColumns* kGridRows> kLayoutGrid = {
     170, 120, 121, 122, 123, 124,  //
     170, 21,  42,  63,  84,  105,  //
     0,   22,  43,  64,  102, 106,  //

@@ -6,10 +6,9 @@ namespace koru::lighting {
 namespace {
 
 constexpr std::array<uint8_t, 64> kBreathingRise{
-    0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  12,  14,  16,  18,  20,
-    22,  24,  27,  30,  33,  36,  39,  42,  45,  49,  53,  57,  61,  65,  69,  73,
-    77,  81,  85,  89,  94,  99,  104, 109, 114, 119, 124, 129, 134, 140, 146, 152,
-    158, 164, 170, 176, 182, 188, 194, 200, 206, 213, 220, 227, 234, 241, 248, 255};
+    0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  12,  14,  16,  18,  20,  22,  24,  27,  30,  33,  36,
+    39,  42,  45,  49,  53,  57,  61,  65,  69,  73,  77,  81,  85,  89,  94,  99,  104, 109, 114, 119, 124, 129,
+    134, 140, 146, 152, 158, 164, 170, 176, 182, 188, 194, 200, 206, 213, 220, 227, 234, 241, 248, 255};
 
 constexpr std::array<uint8_t, 32> kWheelRise{1,   3,   5,   7,   10,  14,  18,  22,  26,  32,  38,
                                              44,  50,  57,  65,  73,  81,  89,  99,  109, 119, 129,
@@ -62,8 +61,8 @@ int Wrap(int position, int length) {
 const std::array<uint8_t, kLevelCount> kBrightness{0, 80, 135, 195, 255};
 const std::array<uint8_t, kBreathingLength> kBreathingCurve = MakeBreathing();
 const std::array<WheelColour, kWheelLength> kColourWheel = MakeWheel();
-const std::array<WheelColour, kPaletteLength> kPalette{
-    WheelColour{0, 255, 180}, WheelColour{0, 255, 0}, WheelColour{255, 255, 255}, WheelColour{255, 0, 0}};
+const std::array<WheelColour, kPaletteLength> kPalette{WheelColour{0, 255, 180}, WheelColour{0, 255, 0},
+                                                       WheelColour{255, 255, 255}, WheelColour{255, 0, 0}};
 const std::array<uint8_t, kFlowLength> kFlowCurve = MakeFlow();
 const std::array<uint8_t, kLevelCount> kSpeedTicks{8, 6, 4, 2, 1};
 const std::array<uint8_t, kLevelCount> kFastSpeedTicks{8, 5, 3, 1, 0};

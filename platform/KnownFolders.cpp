@@ -81,9 +81,7 @@ std::string FindProgramSubfolder(std::string_view name, const std::vector<std::s
   return {};
 }
 
-std::string ProgramSubfolder(std::string_view name) {
-  return FindProgramSubfolder(name, ProgramFolderRoots());
-}
+std::string ProgramSubfolder(std::string_view name) { return FindProgramSubfolder(name, ProgramFolderRoots()); }
 
 std::string LocalAppDataFolder() {
   const std::string folder = XdgFolder("XDG_DATA_HOME", ".local/share");

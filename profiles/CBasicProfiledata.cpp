@@ -258,7 +258,8 @@ void CBasicProfiledata::WriteKeyList(Json::Value& section, const std::vector<Key
     item["Assignment"] = Json::Value(items[i].assignment.Packed());
     item["FnAssignment"] = Json::Value(items[i].fnAssignment.Packed());
     // The default belongs to the template; only an entry that never had one gets it.
-    if (!item.isMember("DefaultAssignment")) item["DefaultAssignment"] = Json::Value(items[i].defaultAssignment.Packed());
+    if (!item.isMember("DefaultAssignment"))
+      item["DefaultAssignment"] = Json::Value(items[i].defaultAssignment.Packed());
   }
 }
 

@@ -18,10 +18,10 @@
 // What the last LoadSection found and did, for callers that tell the user.
 struct ProfileLoadReport {
   JsonFileState fileState = JsonFileState::Missing;
-  bool damaged = false;          // unreadable, not JSON, or not shaped like a profile
-  std::string keptAsidePath;     // where the damaged file went (empty: not moved)
-  bool repaired = false;         // the section came from the template
-  bool repairWritten = false;    // and the repaired file was written
+  bool damaged = false;        // unreadable, not JSON, or not shaped like a profile
+  std::string keptAsidePath;   // where the damaged file went (empty: not moved)
+  bool repaired = false;       // the section came from the template
+  bool repairWritten = false;  // and the repaired file was written
 };
 
 class CBasicProfiledata {

@@ -37,8 +37,7 @@ KeyboardSystemStages CKeyboardProfiledata::GetKeyboardSystemStages() {
 
 void CKeyboardProfiledata::SetKeyboardSystemStages(const KeyboardSystemStages& stages) {
   systemStages_ = stages;
-  koru::WriteFields<KeyboardSystemStages>(koru::ObjectMember(WritableSection(), "SystemStages"), stages,
-                                          kSystemFields);
+  koru::WriteFields<KeyboardSystemStages>(koru::ObjectMember(WritableSection(), "SystemStages"), stages, kSystemFields);
 }
 
 bool CKeyboardProfiledata::GetFnKeysetFlag() { return Checked().Bool("FnKeysetFlag"); }
@@ -71,8 +70,9 @@ bool CKeyboardProfiledata::SetCustomLightColors(int group, const std::vector<Lig
 }
 
 int CKeyboardProfiledata::GetCustomLightGroupIndex() {
-  customGroupIndex_ = static_cast<int>(
-      Checked().Child("CustomLightMode", Json::objectValue).Integer("CustomLightModeGroupIndex", 0, kMaxCustomGroups - 1));
+  customGroupIndex_ = static_cast<int>(Checked()
+                                           .Child("CustomLightMode", Json::objectValue)
+                                           .Integer("CustomLightModeGroupIndex", 0, kMaxCustomGroups - 1));
   return customGroupIndex_;
 }
 

@@ -3,14 +3,14 @@
 #include "platform/DebugOutput.h"
 #include "profiles/TimeStampId.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -67,7 +67,10 @@ bool ReadHex4(std::string_view text, size_t at, uint32_t& code) {
   code = 0;
   for (size_t i = at; i < at + 4; ++i) {
     const char c = text[i];
-    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
     if (digit < 0) return false;
     code = code << 4 | static_cast<uint32_t>(digit);
   }
@@ -115,9 +118,7 @@ std::string JsonFile::ReadText(const std::string& path) {
   return text;
 }
 
-JsonFileState JsonFile::ReadFileBytes(const std::string& path, std::string& out) {
-  return ReadBytes(path, out, false);
-}
+JsonFileState JsonFile::ReadFileBytes(const std::string& path, std::string& out) { return ReadBytes(path, out, false); }
 
 bool JsonFile::ParseJson(std::string_view text, Json::Value& out) {
   out = Json::Value();

@@ -6,12 +6,12 @@
 #include "profiles/ProfileDocument.h"
 #include "profiles/TimeStampId.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
 namespace koru {
 
@@ -349,8 +349,7 @@ int ProfileListStore::ReadProfileCount() {
 
 std::string ProfileListStore::GetProfilePathAt(int index) {
   List list;
-  if (!ParseList(JsonFile::ReadJson(ListPath()), list) || index < 0 ||
-      index >= static_cast<int>(list.entries.size()))
+  if (!ParseList(JsonFile::ReadJson(ListPath()), list) || index < 0 || index >= static_cast<int>(list.entries.size()))
     return {};
   return ProfilePath(list.entries[static_cast<size_t>(index)].uuid);
 }

@@ -22,11 +22,10 @@ struct RecordField {
 
 // A field whose range is its member's type, or [min, max] when given.
 template <class Record, auto Member>
-constexpr RecordField<Record> Field(const char* key,
-                                    int64_t min = std::numeric_limits<std::remove_cvref_t<
-                                        decltype(std::declval<Record&>().*Member)>>::min(),
-                                    int64_t max = std::numeric_limits<std::remove_cvref_t<
-                                        decltype(std::declval<Record&>().*Member)>>::max()) {
+constexpr RecordField<Record> Field(
+    const char* key,
+    int64_t min = std::numeric_limits<std::remove_cvref_t<decltype(std::declval<Record&>().*Member)>>::min(),
+    int64_t max = std::numeric_limits<std::remove_cvref_t<decltype(std::declval<Record&>().*Member)>>::max()) {
   using T = std::remove_cvref_t<decltype(std::declval<Record&>().*Member)>;
   return {key, min, max, +[](Record& record, int64_t value) { record.*Member = static_cast<T>(value); },
           +[](const Record& record) { return static_cast<int64_t>(record.*Member); }};

@@ -1,9 +1,9 @@
 #include "profiles/TimeStampId.h"
 
+#include <sys/stat.h>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
-#include <sys/stat.h>
 
 namespace {
 

@@ -28,8 +28,8 @@ uint16_t Checksum(const uint8_t* frame);
 bool ChecksumValid(const uint8_t* frame);
 // Fills all 64 bytes: report ID, command, length, address, payload (zero-filled
 // after `payloadLength` bytes, which must not exceed 56), then the checksum.
-void Build(uint8_t* frame, uint8_t command, uint8_t length, uint16_t address,
-           const uint8_t* payload = nullptr, size_t payloadLength = 0);
+void Build(uint8_t* frame, uint8_t command, uint8_t length, uint16_t address, const uint8_t* payload = nullptr,
+           size_t payloadLength = 0);
 uint16_t Address(const uint8_t* frame);
 // The result an answer's status byte stands for: 1, -102 or -103.
 int StatusResult(const uint8_t* answer);

@@ -15,17 +15,17 @@ class CDeviceChannel;
 // What a command is given besides its row; which fields it reads follows from
 // the row's direction, total and base (see protocol/CommandTable.h).
 struct CommandArgs {
-    uint8_t* destination = nullptr;   // reads
-    const uint8_t* source = nullptr;  // writes
-    size_t length = 0;                // Total::Caller
-    uint32_t base = 0;                // Base::Caller: the address; Page: the page; Bank: the bank
-    uint16_t pageSize = 0;            // Base::Page
+  uint8_t* destination = nullptr;   // reads
+  const uint8_t* source = nullptr;  // writes
+  size_t length = 0;                // Total::Caller
+  uint32_t base = 0;                // Base::Caller: the address; Page: the page; Bank: the bank
+  uint16_t pageSize = 0;            // Base::Page
 };
 
 // Runs one command as its row describes it. `answer` (64 bytes), when given,
 // holds the last answer received.
-int RunCommand(CDeviceChannel& channel, const koru::cmd::Descriptor& command,
-               const CommandArgs& args, uint8_t* answer = nullptr);
+int RunCommand(CDeviceChannel& channel, const koru::cmd::Descriptor& command, const CommandArgs& args,
+               uint8_t* answer = nullptr);
 
 int BeginSession(CDeviceChannel& channel);
 // Sent after a 10 ms pause.
@@ -39,8 +39,7 @@ int ReadKeyMap(CDeviceChannel& channel, uint8_t* destination);
 // Block-size / 3 bytes.
 int ReadKeyMapExtra(CDeviceChannel& channel, uint8_t* destination);
 int ReadProfileData(CDeviceChannel& channel, uint8_t* destination, size_t length, uint16_t base);
-int ReadLightPage(CDeviceChannel& channel, uint8_t* destination, size_t length, unsigned page,
-                  uint16_t pageSize);
+int ReadLightPage(CDeviceChannel& channel, uint8_t* destination, size_t length, unsigned page, uint16_t pageSize);
 
 // Block-size bytes of `source`; any bank but 0 is refused with -201 before anything is sent.
 int WriteKeyMap(CDeviceChannel& channel, const uint8_t* source, unsigned bank);
@@ -51,8 +50,7 @@ int WriteMacroData(CDeviceChannel& channel, const uint8_t* source, size_t length
 int WriteShootData(CDeviceChannel& channel, const uint8_t* source, size_t length);
 int WriteProfileData(CDeviceChannel& channel, const uint8_t* source, size_t length, uint16_t base);
 // Under the lighting lock.
-int WriteLightPage(CDeviceChannel& channel, const uint8_t* source, size_t length, unsigned page,
-                   uint16_t pageSize);
+int WriteLightPage(CDeviceChannel& channel, const uint8_t* source, size_t length, unsigned page, uint16_t pageSize);
 // Host-computed light frame, under the lighting lock with the fast exchange. A
 // chunk that falls due while another exchange runs is dropped, not waited for.
 int StreamLightFrame(CDeviceChannel& channel, const uint8_t* source, size_t length);

@@ -16,7 +16,7 @@ constexpr size_t kMacroUnitBytes = 128;
 constexpr unsigned kMaxKeyCount = 170;
 
 inline uint16_t Read16(const uint8_t* block, size_t offset) {
-    return static_cast<uint16_t>(block[offset] | block[offset + 1] << 8);
+  return static_cast<uint16_t>(block[offset] | block[offset + 1] << 8);
 }
 }  // namespace koru::info
 
@@ -26,10 +26,10 @@ namespace koru::settings {
 constexpr uint16_t kActiveProfileAddress = 0;
 
 struct RecordLayout {
-    uint16_t readLength;
-    uint16_t readStride;
-    uint16_t writeLength;
-    uint16_t writeStride;
+  uint16_t readLength;
+  uint16_t readStride;
+  uint16_t writeLength;
+  uint16_t writeStride;
 };
 constexpr RecordLayout kKeyboard{39, 40, 39, 40};
 constexpr RecordLayout kMouse{71, 128, 71, 128};
@@ -57,12 +57,12 @@ constexpr size_t kImageHeaderSize = 16;
 
 // Notification codes of the consumer-control interface (first 16-bit usage value).
 namespace koru::notify {
-constexpr uint16_t kReload = 1025;            // settings changed on the device
-constexpr uint16_t kReloadProfile = 1026;     // profile changed: reload the profile as well
-constexpr uint16_t kMouseReaction = 1027;     // mouse: reaction on every light
+constexpr uint16_t kReload = 1025;         // settings changed on the device
+constexpr uint16_t kReloadProfile = 1026;  // profile changed: reload the profile as well
+constexpr uint16_t kMouseReaction = 1027;  // mouse: reaction on every light
 constexpr uint16_t kKeyboardIgnored = 1028;
-constexpr uint16_t kKeyPressedBase = 1280;    // + LED, keyboard
-constexpr uint16_t kKeyReleasedBase = 1536;   // + LED, keyboard
-constexpr uint16_t kProfileSwitch = 0x1000;   // | profile
-constexpr uint16_t kProfileAndState = 0x1100; // | state << 4 | profile
+constexpr uint16_t kKeyPressedBase = 1280;     // + LED, keyboard
+constexpr uint16_t kKeyReleasedBase = 1536;    // + LED, keyboard
+constexpr uint16_t kProfileSwitch = 0x1000;    // | profile
+constexpr uint16_t kProfileAndState = 0x1100;  // | state << 4 | profile
 }  // namespace koru::notify

@@ -32,9 +32,9 @@ inline constexpr size_t kMaxSimulatorCommandBytes = 64;
 enum class SimulatorAction { List, PlugCable, UnplugCable, PlugReceiver, UnplugReceiver, LinkUp, LinkDown };
 
 struct SimulatorCommand {
-    SimulatorAction action = SimulatorAction::List;
-    SimModel model = SimModel::Keyboard;  // not used by List
-    bool operator==(const SimulatorCommand&) const = default;
+  SimulatorAction action = SimulatorAction::List;
+  SimModel model = SimModel::Keyboard;  // not used by List
+  bool operator==(const SimulatorCommand&) const = default;
 };
 
 // False with a message for anything but the commands above; `out` is then unchanged.
@@ -48,42 +48,42 @@ inline constexpr int64_t kSimulatorNoReceiver = -2;  // receiver or link of a mo
 std::string SimulatorErrorText(int64_t result);
 
 struct SimulatedDeviceState {
-    bool simulated = false;
-    bool cablePlugged = false;
-    bool receiverPlugged = false;
-    bool linkUp = false;
-    bool operator==(const SimulatedDeviceState&) const = default;
+  bool simulated = false;
+  bool cablePlugged = false;
+  bool receiverPlugged = false;
+  bool linkUp = false;
+  bool operator==(const SimulatedDeviceState&) const = default;
 };
 
 // The four models in SimModel order.
 struct SimulatorState {
-    std::array<SimulatedDeviceState, 4> devices{};
+  std::array<SimulatedDeviceState, 4> devices{};
 
-    SimulatedDeviceState& Of(SimModel model) { return devices[static_cast<size_t>(model)]; }
-    const SimulatedDeviceState& Of(SimModel model) const { return devices[static_cast<size_t>(model)]; }
-    bool operator==(const SimulatorState&) const = default;
+  SimulatedDeviceState& Of(SimModel model) { return devices[static_cast<size_t>(model)]; }
+  const SimulatedDeviceState& Of(SimModel model) const { return devices[static_cast<size_t>(model)]; }
+  bool operator==(const SimulatorState&) const = default;
 
-    // Four bits per model (simulated, cable, receiver, link) and a marker bit
-    // that tells an answer from the 0 of a service without a handler.
-    int64_t Encode() const;
-    // nullopt for anything Encode cannot have produced.
-    static std::optional<SimulatorState> Decode(int64_t answer);
-    // One line per model: "mouse     cable unplugged, receiver plugged, link up".
-    std::string Describe() const;
+  // Four bits per model (simulated, cable, receiver, link) and a marker bit
+  // that tells an answer from the 0 of a service without a handler.
+  int64_t Encode() const;
+  // nullopt for anything Encode cannot have produced.
+  static std::optional<SimulatorState> Decode(int64_t answer);
+  // One line per model: "mouse     cable unplugged, receiver plugged, link up".
+  std::string Describe() const;
 };
 
 class SimulatorControl {
-public:
-    explicit SimulatorControl(Simulation& simulation) : simulation_(simulation) {}
+ public:
+  explicit SimulatorControl(Simulation& simulation) : simulation_(simulation) {}
 
-    // The text of another process's message: the encoded state after the
-    // command, or a negative code.
-    int64_t Execute(std::string_view text);
-    int64_t Apply(const SimulatorCommand& command);
-    SimulatorState State() const;
+  // The text of another process's message: the encoded state after the
+  // command, or a negative code.
+  int64_t Execute(std::string_view text);
+  int64_t Apply(const SimulatorCommand& command);
+  SimulatorState State() const;
 
-private:
-    Simulation& simulation_;
+ private:
+  Simulation& simulation_;
 };
 
 }  // namespace koru::sim

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "devices/CKestroKeyboardDevice.h"
 #include "controls/CDeviceKeyButtonUI.h"
+#include "devices/CKestroKeyboardDevice.h"
 #include "toolkit/layout/CVerticalLayoutUI.h"
 
 namespace {
@@ -41,7 +41,8 @@ void BM_LightTick(benchmark::State& state) {
   page.SetLightInfo(Effect(static_cast<uint8_t>(state.range(0))));
   page.ReplaceCustomEffect({{Effect(4), 1000000, 0}});
   if (state.range(1) != 0) {
-    std::vector<LightInfoData> records(kLights, LightInfoData{.selectItem = 0, .speed = 2, .multiColor = 1, .valid = 1});
+    std::vector<LightInfoData> records(kLights,
+                                       LightInfoData{.selectItem = 0, .speed = 2, .multiColor = 1, .valid = 1});
     for (int i = 0; i < kLights; i += 3) records[i].selectItem = 2;
     page.ReplaceLightList(records);
   }

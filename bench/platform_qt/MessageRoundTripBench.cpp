@@ -5,10 +5,10 @@
 // connection. Run under dbus-run-session.
 #include <memory>
 
+#include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QThread>
-#include <benchmark/benchmark.h>
 
 #include "platform/RegisteredMessages.h"
 #include "platform/qt/MessageClient.h"
@@ -36,8 +36,8 @@ struct ServiceThread {
         &context,
         [this] {
           const QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "bench-service");
-          service = std::make_unique<koru::MessageService>(bus, koru::BusEndpoint{"org.koru7315.Bench", "/org/koru7315/Utility"},
-                                                           koru::ProgramMessagePolicy());
+          service = std::make_unique<koru::MessageService>(
+              bus, koru::BusEndpoint{"org.koru7315.Bench", "/org/koru7315/Utility"}, koru::ProgramMessagePolicy());
           service->SetSink(&sink);
           ready = service->Publish() && service->ClaimName() == koru::NameClaim::Owned;
         },
@@ -46,7 +46,8 @@ struct ServiceThread {
   ~ServiceThread() {
     QObject context;
     context.moveToThread(&thread);
-    QMetaObject::invokeMethod(&context, [this] { service.reset(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &context, [this] { service.reset(); }, Qt::BlockingQueuedConnection);
     thread.quit();
     thread.wait();
   }

@@ -22,7 +22,8 @@ std::string PageMarkup() {
     <VerticalLayout name="root" bkcolor="#FF20242C">
       <HorizontalLayout height="40" bkcolor="#FF303540" childpadding="6" inset="8,6,8,6">)";
   for (int i = 0; i < 8; ++i) {
-    m += R"(<Option name="tab_)" + std::to_string(i) + R"(" group="tabs" width="90" text="Tab" textcolor="#FFFFFFFF" selectedbkcolor="#FF4080C0"/>)";
+    m += R"(<Option name="tab_)" + std::to_string(i) +
+         R"(" group="tabs" width="90" text="Tab" textcolor="#FFFFFFFF" selectedbkcolor="#FF4080C0"/>)";
   }
   m += R"(</HorizontalLayout><HorizontalLayout>
         <VerticalLayout name="picture" width="640" inset="10,10,10,10" bkcolor="#FF181B20">)";
@@ -30,19 +31,26 @@ std::string PageMarkup() {
   for (int row = 0; row < 8; ++row) {
     m += R"(<HorizontalLayout height="44" childpadding="4">)";
     for (int col = 0; col < 13; ++col, ++key) {
-      m += R"(<Button name="key_)" + std::to_string(key) +
-           R"(" width="42" normalimage="file='images/frame.png' corner='4,4,4,4'" hotimage="file='images/states.png' source='0,0,20,20'" text="K" textcolor="#FFE0E0E0" bkcolor="#FF2A3038"/>)";
+      m +=
+          R"(<Button name="key_)" + std::to_string(key) +
+          R"(" width="42" normalimage="file='images/frame.png' corner='4,4,4,4'" hotimage="file='images/states.png' source='0,0,20,20'" text="K" textcolor="#FFE0E0E0" bkcolor="#FF2A3038"/>)";
     }
     m += "</HorizontalLayout>";
   }
   m += R"(</VerticalLayout><VerticalLayout name="side" inset="10,10,10,10" childpadding="4" bkcolor="#FF262A32">)";
   for (int i = 0; i < 40; ++i) {
     std::string n = std::to_string(i);
-    m += R"(<HorizontalLayout height="20" childpadding="4">
-        <Label name="label_)" + n + R"(" text="Setting )" + n + R"(" width="90" textcolor="#FFC0C0C0" endellipsis="true"/>
-        <Slider name="slider_)" + n + R"(" min="0" max="100" value="40" bkcolor="#FF404850" forecolor="#FF50A0E0" thumbsize="8,16" thumbcolor="#FFFFFFFF"/>
-        <Edit name="edit_)" + n + R"(" width="50" text="40" bkcolor="#FFFFFFFF"/>
-        <Option name="check_)" + n + R"(" width="20" bkcolor="#FF505860" selectedbkcolor="#FF50A0E0"/>
+    m +=
+        R"(<HorizontalLayout height="20" childpadding="4">
+        <Label name="label_)" +
+        n + R"(" text="Setting )" + n + R"(" width="90" textcolor="#FFC0C0C0" endellipsis="true"/>
+        <Slider name="slider_)" +
+        n +
+        R"(" min="0" max="100" value="40" bkcolor="#FF404850" forecolor="#FF50A0E0" thumbsize="8,16" thumbcolor="#FFFFFFFF"/>
+        <Edit name="edit_)" +
+        n + R"(" width="50" text="40" bkcolor="#FFFFFFFF"/>
+        <Option name="check_)" +
+        n + R"(" width="20" bkcolor="#FF505860" selectedbkcolor="#FF50A0E0"/>
       </HorizontalLayout>)";
   }
   m += "</VerticalLayout></HorizontalLayout></VerticalLayout></Window>";
@@ -80,7 +88,12 @@ void Prepare() {
 
 int CountControls(CControlUI* root) {
   int n = 0;
-  root->FindControl([&n](CControlUI*) -> CControlUI* { ++n; return nullptr; }, UIFIND_ALL);
+  root->FindControl(
+      [&n](CControlUI*) -> CControlUI* {
+        ++n;
+        return nullptr;
+      },
+      UIFIND_ALL);
   return n;
 }
 

@@ -3,10 +3,10 @@
 // Goal: effectively zero (the loop sleeps in Qt's event dispatcher).
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <QCoreApplication>
 #include <chrono>
 #include <cstdlib>
-#include <sys/resource.h>
 #include <thread>
 
 #include "toolkit/qt/QtWindowBackend.h"
@@ -37,7 +37,8 @@ class SampleWindow : public WindowImplBase {
 double ProcessCpuMs() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 void EnsureQt() {

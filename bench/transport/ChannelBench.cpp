@@ -19,9 +19,9 @@ std::atomic<long> g_allocations{0};
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
@@ -30,28 +30,28 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 void RunExchanges(benchmark::State& state, bool fast, bool traced) {
-    koru::bench::SimulatedBenchDevice sim(false);
-    if (!sim.opened) {
-        state.SkipWithError("cannot open the simulated keyboard");
-        return;
-    }
-    koru::SetDebugOutputSink([](std::string_view) {});
-    koru::SetDebugOutputEnabled(traced);
-    uint8_t frame[64], answer[64];
-    koru::frame::Build(frame, koru::cmd::kReadDeviceInfo, 34, 0);
-    const long allocationsBefore = g_allocations.load();
-    const auto framesBefore = sim.firmware->FrameCount();
-    for (auto _ : state) {
-        const int r = fast ? sim.channel.ExchangeFast(frame, 64, answer, 64, nullptr)
-                           : sim.channel.Exchange(frame, 64, answer, 64, nullptr);
-        benchmark::DoNotOptimize(r);
-    }
-    const double exchanges = static_cast<double>(state.iterations());
-    state.SetItemsProcessed(state.iterations());
-    state.counters["allocs/exchange"] = (g_allocations.load() - allocationsBefore) / exchanges;
-    state.counters["frames/exchange"] = (sim.firmware->FrameCount() - framesBefore) / exchanges;
-    koru::SetDebugOutputEnabled(false);
-    koru::SetDebugOutputSink({});
+  koru::bench::SimulatedBenchDevice sim(false);
+  if (!sim.opened) {
+    state.SkipWithError("cannot open the simulated keyboard");
+    return;
+  }
+  koru::SetDebugOutputSink([](std::string_view) {});
+  koru::SetDebugOutputEnabled(traced);
+  uint8_t frame[64], answer[64];
+  koru::frame::Build(frame, koru::cmd::kReadDeviceInfo, 34, 0);
+  const long allocationsBefore = g_allocations.load();
+  const auto framesBefore = sim.firmware->FrameCount();
+  for (auto _ : state) {
+    const int r = fast ? sim.channel.ExchangeFast(frame, 64, answer, 64, nullptr)
+                       : sim.channel.Exchange(frame, 64, answer, 64, nullptr);
+    benchmark::DoNotOptimize(r);
+  }
+  const double exchanges = static_cast<double>(state.iterations());
+  state.SetItemsProcessed(state.iterations());
+  state.counters["allocs/exchange"] = (g_allocations.load() - allocationsBefore) / exchanges;
+  state.counters["frames/exchange"] = (sim.firmware->FrameCount() - framesBefore) / exchanges;
+  koru::SetDebugOutputEnabled(false);
+  koru::SetDebugOutputSink({});
 }
 
 void BM_Exchange(benchmark::State& state) { RunExchanges(state, false, false); }

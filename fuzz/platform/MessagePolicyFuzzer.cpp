@@ -54,9 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fits = fits || message.data.size() <= rule.maxDataBytes;
   }
   switch (verdict) {
-    case koru::MessageVerdict::Accepted: Require(named && fits); break;
-    case koru::MessageVerdict::DataTooLarge: Require(named && !fits); break;
-    case koru::MessageVerdict::UnknownMessage: Require(!named); break;
+    case koru::MessageVerdict::Accepted:
+      Require(named && fits);
+      break;
+    case koru::MessageVerdict::DataTooLarge:
+      Require(named && !fits);
+      break;
+    case koru::MessageVerdict::UnknownMessage:
+      Require(!named);
+      break;
   }
   return 0;
 }

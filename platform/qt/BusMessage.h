@@ -17,9 +17,9 @@ struct BusMessage {
 // A message from another process that passed the checks.
 struct ExternalMessage {
   BusMessage message;
-  unsigned number = 0;   // the process-wide number of the name (RegisterWindowMessage)
-  std::string sender;    // the sender's unique bus name
-  bool posted = false;   // the sender does not wait for the result
+  unsigned number = 0;  // the process-wide number of the name (RegisterWindowMessage)
+  std::string sender;   // the sender's unique bus name
+  bool posted = false;  // the sender does not wait for the result
 };
 
 // Receives the accepted messages on the thread that runs the Qt event loop.

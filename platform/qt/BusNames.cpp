@@ -2,9 +2,7 @@
 
 namespace koru {
 
-BusEndpoint ProgramEndpoint() {
-  return {std::string(kProgramBusName), std::string(kProgramObjectPath)};
-}
+BusEndpoint ProgramEndpoint() { return {std::string(kProgramBusName), std::string(kProgramObjectPath)}; }
 
 std::string EscapeBusNameElement(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";

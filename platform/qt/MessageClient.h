@@ -21,15 +21,14 @@ struct BusCallOptions {
 
 // The receiver's result, or nullopt when nobody serves the endpoint, the call
 // was refused or timed out (traced, never shown).
-std::optional<std::int64_t> SendBusMessage(const QDBusConnection& bus, const BusEndpoint& to,
-                                           const BusMessage& message, const BusCallOptions& options = {});
+std::optional<std::int64_t> SendBusMessage(const QDBusConnection& bus, const BusEndpoint& to, const BusMessage& message,
+                                           const BusCallOptions& options = {});
 // Returns once the receiver has accepted the message, before it is handled.
 bool PostBusMessage(const QDBusConnection& bus, const BusEndpoint& to, const BusMessage& message,
                     const BusCallOptions& options = {});
 
 // A companion window that is not running is not an error: nullopt, nothing sent.
-std::optional<std::int64_t> SendToWindow(const QDBusConnection& bus, std::string_view className,
-                                         std::string_view title, const BusMessage& message,
-                                         const BusCallOptions& options = {});
+std::optional<std::int64_t> SendToWindow(const QDBusConnection& bus, std::string_view className, std::string_view title,
+                                         const BusMessage& message, const BusCallOptions& options = {});
 
 }  // namespace koru

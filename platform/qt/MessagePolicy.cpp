@@ -11,8 +11,7 @@ MessageVerdict MessagePolicy::Check(const BusMessage& message) const {
   for (const MessageRule& rule : rules_) {
     if (rule.name != message.name) continue;
     if (copyData && rule.copyDataKind != message.lParam) continue;
-    return message.data.size() <= rule.maxDataBytes ? MessageVerdict::Accepted
-                                                    : MessageVerdict::DataTooLarge;
+    return message.data.size() <= rule.maxDataBytes ? MessageVerdict::Accepted : MessageVerdict::DataTooLarge;
   }
   return MessageVerdict::UnknownMessage;
 }

@@ -55,7 +55,9 @@ class MessageService::Object : public QDBusVirtualObject {
     if (!known) return Refuse(call, connection, "org.freedesktop.DBus.Error.UnknownMethod", "no such method");
 
     const std::optional<BusMessage> message = ReadMessageArguments(call);
-    if (!message) return Refuse(call, connection, kInvalidArgumentsError, "expected arguments (s name, t wParam, x lParam, ay data)");
+    if (!message)
+      return Refuse(call, connection, kInvalidArgumentsError,
+                    "expected arguments (s name, t wParam, x lParam, ay data)");
     switch (policy_.Check(*message)) {
       case MessageVerdict::UnknownMessage:
         return Refuse(call, connection, kUnknownMessageError, "this program does not accept the message");
@@ -68,7 +70,8 @@ class MessageService::Object : public QDBusVirtualObject {
     ExternalMessage external{*message, NumberOf(message->name), call.service().toStdString(), posted};
     if (posted) {
       connection.send(call.createReply());
-      QMetaObject::invokeMethod(this, [this, external] { Deliver(external); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this, external] { Deliver(external); }, Qt::QueuedConnection);
     } else {
       call.setDelayedReply(true);
       QMetaObject::invokeMethod(
@@ -94,8 +97,7 @@ class MessageService::Object : public QDBusVirtualObject {
     return name == kCopyDataMessage ? kCopyDataMessageNumber : RegisterWindowMessage(name);
   }
 
-  bool Refuse(const QDBusMessage& call, const QDBusConnection& connection, std::string_view error,
-              const char* text) {
+  bool Refuse(const QDBusMessage& call, const QDBusConnection& connection, std::string_view error, const char* text) {
     if (DebugOutputEnabled())
       DebugOutput("refused bus message from " + call.service().toStdString() + ": " + std::string(error));
     connection.send(call.createErrorReply(ToQString(error), QString::fromLatin1(text)));
@@ -131,9 +133,9 @@ NameClaim MessageService::ClaimName() {
   if (object_->nameOwned_) return NameClaim::Owned;
   QDBusConnectionInterface* bus = object_->bus_.interface();
   if (!object_->bus_.isConnected() || !bus) return NameClaim::Failed;
-  const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus->registerService(
-      ToQString(object_->endpoint_.busName), QDBusConnectionInterface::DontQueueService,
-      QDBusConnectionInterface::DontAllowReplacement);
+  const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+      bus->registerService(ToQString(object_->endpoint_.busName), QDBusConnectionInterface::DontQueueService,
+                           QDBusConnectionInterface::DontAllowReplacement);
   if (!reply.isValid()) {
     if (DebugOutputEnabled())
       DebugOutput("cannot claim " + object_->endpoint_.busName + ": " + reply.error().message().toStdString());
@@ -147,8 +149,8 @@ NameClaim MessageService::ClaimName() {
 void MessageService::SetSink(IExternalMessageSink* sink) { object_->sink_ = sink; }
 
 bool MessageService::Broadcast(const BusMessage& message) {
-  QDBusMessage signal = QDBusMessage::createSignal(ToQString(object_->endpoint_.objectPath), ToQString(kMessagesInterface),
-                                                   QStringLiteral("Broadcast"));
+  QDBusMessage signal = QDBusMessage::createSignal(ToQString(object_->endpoint_.objectPath),
+                                                   ToQString(kMessagesInterface), QStringLiteral("Broadcast"));
   AppendMessageArguments(signal, message);
   return object_->bus_.send(signal);
 }

@@ -11,9 +11,8 @@ class PowerMonitor::Listener : public QObject {
  public:
   Listener(Callback callback, QDBusConnection bus, const std::string& service)
       : callback_(std::move(callback)), bus_(std::move(bus)), service_(QString::fromStdString(service)) {
-    listening_ = bus_.isConnected() &&
-                 bus_.connect(service_, kPath, kInterface, QStringLiteral("PrepareForSleep"), this,
-                              SLOT(OnPrepareForSleep(bool)));
+    listening_ = bus_.isConnected() && bus_.connect(service_, kPath, kInterface, QStringLiteral("PrepareForSleep"),
+                                                    this, SLOT(OnPrepareForSleep(bool)));
     if (!listening_ && DebugOutputEnabled()) DebugOutput("no system bus: suspend and resume are not reported");
   }
   ~Listener() override {

@@ -14,8 +14,7 @@ PrivateFonts::~PrivateFonts() {
 
 int PrivateFonts::RegisterFolder(const std::string& folder) {
   const QDir dir(QString::fromStdString(folder));  // name filters match any case
-  const QStringList files = dir.entryList({"*.ttf", "*.otf", "*.ttc"},
-                                          QDir::Files | QDir::Readable, QDir::Name);
+  const QStringList files = dir.entryList({"*.ttf", "*.otf", "*.ttc"}, QDir::Files | QDir::Readable, QDir::Name);
   int registered = 0;
   for (const QString& name : files) {
     const int id = QFontDatabase::addApplicationFont(dir.filePath(name));

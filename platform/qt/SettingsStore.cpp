@@ -121,7 +121,8 @@ SettingsStore::Document SettingsStore::Load() const {
       continue;
     }
     const std::size_t equals = content.find('=');
-    const std::string_view name = equals == std::string_view::npos ? std::string_view() : Trim(content.substr(0, equals));
+    const std::string_view name =
+        equals == std::string_view::npos ? std::string_view() : Trim(content.substr(0, equals));
     if (!current || !UsableName(name)) {
       Trace(filePath_ + ":" + std::to_string(number) + ": unreadable settings line skipped");
       continue;
@@ -168,8 +169,7 @@ std::optional<std::uint32_t> SettingsStore::ReadDword(std::string_view section, 
   return value;
 }
 
-std::uint32_t SettingsStore::ReadDword(std::string_view section, std::string_view name,
-                                       std::uint32_t fallback) const {
+std::uint32_t SettingsStore::ReadDword(std::string_view section, std::string_view name, std::uint32_t fallback) const {
   return ReadDword(section, name).value_or(fallback);
 }
 

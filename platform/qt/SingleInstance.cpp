@@ -45,8 +45,7 @@ std::string SingleInstance::LockFilePath(const SingleInstanceOptions& options) {
   return LockFolder(options).first + "/" + options.lockName + ".lock";
 }
 
-std::unique_ptr<SingleInstance> SingleInstance::Claim(const SingleInstanceOptions& options,
-                                                      MessagePolicy policy) {
+std::unique_ptr<SingleInstance> SingleInstance::Claim(const SingleInstanceOptions& options, MessagePolicy policy) {
   std::unique_ptr<SingleInstance> instance(new SingleInstance);
   if (options.useSessionBus) {
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -61,8 +60,7 @@ std::unique_ptr<SingleInstance> SingleInstance::Claim(const SingleInstanceOption
         case NameClaim::OwnedByOther: {
           instance->role_ = InstanceRole::Second;
           const BusMessage show{std::string(kShowRequestMessage), 0, 1, {}};
-          if (!PostBusMessage(bus, options.endpoint, show))
-            Trace("the running instance did not take the show request");
+          if (!PostBusMessage(bus, options.endpoint, show)) Trace("the running instance did not take the show request");
           return instance;
         }
         case NameClaim::Failed:

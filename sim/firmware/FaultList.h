@@ -17,8 +17,8 @@
 namespace koru::sim {
 
 struct FaultList {
-    std::vector<FaultRule> rules;
-    std::optional<RandomFaults> random;
+  std::vector<FaultRule> rules;
+  std::optional<RandomFaults> random;
 };
 
 const char* FaultActionName(FaultAction action);

@@ -31,14 +31,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LineCase{{}, A::Run, std::nullopt}, LineCase{{"--simulate", "mouse"}, A::Run, "mouse"},
                       LineCase{{"--simulate=all"}, A::Run, "all"},
                       // The list is checked when the devices are chosen, with the variable's.
-                      LineCase{{"--simulate=toaster"}, A::Run, "toaster"},
-                      LineCase{{"--help"}, A::Help, std::nullopt}, LineCase{{"-h"}, A::Help, std::nullopt},
-                      LineCase{{"--version"}, A::Version, std::nullopt},
+                      LineCase{{"--simulate=toaster"}, A::Run, "toaster"}, LineCase{{"--help"}, A::Help, std::nullopt},
+                      LineCase{{"-h"}, A::Help, std::nullopt}, LineCase{{"--version"}, A::Version, std::nullopt},
                       LineCase{{"--simulate", "none", "--help"}, A::Help, "none"},
                       LineCase{{"--simulate"}, A::Error, std::nullopt},
                       LineCase{{"--frobnicate"}, A::Error, std::nullopt},
-                      LineCase{{"--help=yes"}, A::Error, std::nullopt},
-                      LineCase{{"stray"}, A::Error, std::nullopt},
+                      LineCase{{"--help=yes"}, A::Error, std::nullopt}, LineCase{{"stray"}, A::Error, std::nullopt},
                       LineCase{{"--bogus", "--help"}, A::Error, std::nullopt}));
 
 TEST(CommandLineText, UsageNamesEveryOptionAndEverySimulatedDevice) {

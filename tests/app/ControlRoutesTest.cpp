@@ -58,11 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Prefixes: the number after the last underscore, digits only, in range.
         FindCase{"click", "key_12", "key_", 12}, FindCase{"click", "KEY_0", "key_", 0},
         FindCase{"click", "key_169", "key_", 169}, FindCase{"click", "key_170", nullptr},
-        FindCase{"click", "key_", nullptr}, FindCase{"click", "key", nullptr},
-        FindCase{"click", "key_12a", nullptr}, FindCase{"click", "key_-1", nullptr},
-        FindCase{"click", "key_+1", nullptr}, FindCase{"click", "key_ 1", nullptr},
-        FindCase{"click", "key_4294967308", nullptr}, FindCase{"click", "key_0000000012", nullptr},
-        FindCase{"click", "key_000000012", "key_", 12},
+        FindCase{"click", "key_", nullptr}, FindCase{"click", "key", nullptr}, FindCase{"click", "key_12a", nullptr},
+        FindCase{"click", "key_-1", nullptr}, FindCase{"click", "key_+1", nullptr},
+        FindCase{"click", "key_ 1", nullptr}, FindCase{"click", "key_4294967308", nullptr},
+        FindCase{"click", "key_0000000012", nullptr}, FindCase{"click", "key_000000012", "key_", 12},
         // The longest prefix is the one split off, never a shorter one inside it.
         FindCase{"selectchanged", "keyboard_key_125", "keyboard_key_", 125},
         FindCase{"selectchanged", "keyboard_key_126", nullptr}, FindCase{"selectchanged", "key_12", nullptr},
@@ -189,18 +188,27 @@ TEST_P(RouteNotificationTest, ActsOnTheSendersPageWhenItsKindFits) {
   const RouteCase& c = GetParam();
   RecordingTarget target;
   target.owners = {{&keyboardControl, &keyboard}, {&mouseControl, &mouse}, {&hiddenControl, nullptr}};
-  target.selected = c.selected == Selected::Keyboard ? static_cast<IDevicePage*>(&keyboard)
-                    : c.selected == Selected::Mouse  ? &mouse
+  target.selected = c.selected == Selected::Keyboard  ? static_cast<IDevicePage*>(&keyboard)
+                    : c.selected == Selected::Mouse   ? &mouse
                     : c.selected == Selected::Headset ? &headset
                                                       : nullptr;
   target.answer = c.answer;
   CControlUI* sender = nullptr;
   switch (c.from) {
-    case From::Window: sender = &windowControl; break;
-    case From::KeyboardPage: sender = &keyboardControl; break;
-    case From::MousePage: sender = &mouseControl; break;
-    case From::HiddenPage: sender = &hiddenControl; break;
-    case From::Menu: break;
+    case From::Window:
+      sender = &windowControl;
+      break;
+    case From::KeyboardPage:
+      sender = &keyboardControl;
+      break;
+    case From::MousePage:
+      sender = &mouseControl;
+      break;
+    case From::HiddenPage:
+      sender = &hiddenControl;
+      break;
+    case From::Menu:
+      break;
   }
   TNotifyUI msg;
   msg.sType = c.type;
@@ -218,14 +226,14 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"WindowControlTakesSelected", "click", "deng_same_mode", From::Window, Selected::Keyboard, true,
                   "sync 1"},
         RouteCase{"NoVisibleTab", "click", "deng_same_mode", From::Window, Selected::None, true, ""},
-        RouteCase{"HiddenPageNeverFallsBackToSelected", "click", "deng_same_mode", From::HiddenPage,
-                  Selected::Keyboard, true, ""},
+        RouteCase{"HiddenPageNeverFallsBackToSelected", "click", "deng_same_mode", From::HiddenPage, Selected::Keyboard,
+                  true, ""},
         RouteCase{"KeyWithoutAnyTab", "click", "key_3", From::Window, Selected::None, true, ""},
         RouteCase{"RowOfAnotherKind", "click", "bullet_selected_next", From::Window, Selected::Keyboard, true, ""},
         RouteCase{"RowOfThisKind", "click", "bullet_selected_next", From::Window, Selected::Mouse, true,
                   "unbuilt shooting panel"},
-        RouteCase{"KindOfTheSendersPage", "click", "bullet_selected_next", From::KeyboardPage, Selected::Mouse,
-                  true, ""},
+        RouteCase{"KindOfTheSendersPage", "click", "bullet_selected_next", From::KeyboardPage, Selected::Mouse, true,
+                  ""},
         RouteCase{"ConfirmedFirst", "click", "macro_btn_name_add", From::KeyboardPage, Selected::Keyboard, true,
                   "ask message_text_28; unbuilt macro editor"},
         RouteCase{"DeclinedStops", "click", "MACRO_BTN_NAME_SUB", From::MousePage, Selected::Mouse, false,
@@ -234,8 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
                   true, ""},
         RouteCase{"WindowRowsNeedNoPage", "click", "closebtn", From::Window, Selected::None, true, "hide"},
         RouteCase{"CaptionByTheBase", "click", "minbtn", From::Window, Selected::None, true, "caption"},
-        RouteCase{"FocusStartsCapture", "setfocus", "keyset_keyboard_text_edit", From::MousePage, Selected::Mouse,
-                  true, "capture on"},
+        RouteCase{"FocusStartsCapture", "setfocus", "keyset_keyboard_text_edit", From::MousePage, Selected::Mouse, true,
+                  "capture on"},
         RouteCase{"MenuItemsUseTheSelectedPage", "menucommand", "left_click", From::Menu, Selected::Mouse, true,
                   "unbuilt macro editor"},
         RouteCase{"MenuItemOfAnotherKind", "menucommand", "left_click", From::Menu, Selected::Headset, true, ""},

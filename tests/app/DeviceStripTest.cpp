@@ -10,19 +10,19 @@
 #include "app/CMainWnd.h"
 #include "app/GameLightEvents.h"
 #include "app/SyncLighting.h"
-#include "platform/RegisteredMessages.h"
-#include "profiles/CKeyboardProfiledata.h"
-#include "toolkit/controls/CButtonUI.h"
-#include "toolkit/layout/CTabLayoutUI.h"
 #include "catalogue/CDeviceScanner.h"
-#include "protocol/CommandFrame.h"
 #include "controls/CDeviceKeyButtonUI.h"
 #include "controls/CDeviceOptionUI.h"
 #include "controls/CMpDevicePowerUI.h"
 #include "devices/CKestroUSBDevice.h"
 #include "devices/PictureBinding.h"
+#include "platform/RegisteredMessages.h"
+#include "profiles/CKeyboardProfiledata.h"
+#include "protocol/CommandFrame.h"
 #include "sim/SimulatedDevice.h"
 #include "tests/app/DeviceWindowTest.h"
+#include "toolkit/controls/CButtonUI.h"
+#include "toolkit/layout/CTabLayoutUI.h"
 
 namespace {
 
@@ -253,9 +253,8 @@ TEST_F(DeviceStripTest, ADeviceOnCableAndReceiverUsesTheCableWhileItIsThere) {
   EXPECT_FALSE(page->Channel().CableEndpoint().IsOpen());
   // Back behind the receiver, the page opens a session with the device.
   const auto frames = firmware->ReceivedFrames();
-  EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [](const auto& frame) {
-    return frame[koru::frame::kCommand] == koru::cmd::kBeginSession;
-  }));
+  EXPECT_TRUE(std::any_of(frames.begin(), frames.end(),
+                          [](const auto& frame) { return frame[koru::frame::kCommand] == koru::cmd::kBeginSession; }));
 
   mouse->UnplugReceiver();
   Scan();

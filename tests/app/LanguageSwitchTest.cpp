@@ -34,9 +34,7 @@ class LanguageSwitchTest : public ::testing::Test {
     CResourceManager::GetInstance().ResetTexts();
     fs::remove_all(folder);
   }
-  std::uint32_t StoredId() const {
-    return store->ReadDword(koru::kProgramSettingsSection, koru::kLanguageValue, 0);
-  }
+  std::uint32_t StoredId() const { return store->ReadDword(koru::kProgramSettingsSection, koru::kLanguageValue, 0); }
 
   fs::path folder;
   std::unique_ptr<koru::SettingsStore> store;
@@ -83,10 +81,10 @@ TEST(LanguageFonts, ScriptLanguagesHaveTheirFamilyAndOthersKeepTheFonts) {
     const char* family;
   };
   const Case cases[] = {
-      {"", "en", true, "Noto Sans"},         // the first choice sets the fonts
+      {"", "en", true, "Noto Sans"},  // the first choice sets the fonts
       {"en", "th", false, "Noto Sans Thai"},
-      {"th", "de", false, "Noto Sans"},      // leaving a script font
-      {"de", "fr", false, ""},               // unchanged
+      {"th", "de", false, "Noto Sans"},  // leaving a script font
+      {"de", "fr", false, ""},           // unchanged
       {"cn", "tw", false, "Noto Sans CJK TC"},
   };
   for (const Case& c : cases) {

@@ -91,9 +91,7 @@ class MainWndTest : public ::testing::Test {
     Send(koru::kShowRequestMessage, 0, 1);
     Dispatch();
   }
-  std::string LightingLabel() {
-    return window->GetPaintManager().FindControl("control_light_status")->GetRawText();
-  }
+  std::string LightingLabel() { return window->GetPaintManager().FindControl("control_light_status")->GetRawText(); }
   int CountBroadcasts(std::string_view name) const {
     return int(std::count_if(broadcasts.begin(), broadcasts.end(), [&](const auto& m) { return m.name == name; }));
   }

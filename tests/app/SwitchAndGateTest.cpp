@@ -10,7 +10,8 @@ namespace {
 class LightingControlTest : public ::testing::Test {
  protected:
   LightingControlTest()
-      : control(pages, [this](bool on) { labels.push_back(on); }, [this](bool on) { announced.push_back(on); }) {
+      : control(
+            pages, [this](bool on) { labels.push_back(on); }, [this](bool on) { announced.push_back(on); }) {
     pages.Add(&keyboard);
     pages.Add(&mouse);
     pages.Add(&headset);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/DevicePageLists.h"
-#include "devices/LightingTables.h"
 #include "app/SyncLighting.h"
+#include "devices/LightingTables.h"
 #include "tests/app/StubDevicePage.h"
 
 namespace {
@@ -15,18 +15,18 @@ struct ModeCase {
 
 TEST(SyncLightingModes, EachKindMapsItsModesBothWays) {
   const ModeCase cases[] = {
-      {1, 4, 3}, {1, 5, 0}, {1, 6, 1}, {1, 34, 2}, {1, 20, 4},   // keyboard
-      {2, 1, 3}, {2, 2, 0}, {2, 3, 1}, {2, 4, 2},  {2, 10, 4},   // mouse
-      {3, 1, 3}, {3, 2, 0}, {3, 3, 1}, {3, 4, 2},  {3, 8, 4},    // mouse pad
-      {7, 1, 3}, {7, 2, 0}, {7, 3, 1}, {7, 4, 2},  {7, 8, 4},    // headset
+      {1, 4, 3}, {1, 5, 0}, {1, 6, 1}, {1, 34, 2}, {1, 20, 4},  // keyboard
+      {2, 1, 3}, {2, 2, 0}, {2, 3, 1}, {2, 4, 2},  {2, 10, 4},  // mouse
+      {3, 1, 3}, {3, 2, 0}, {3, 3, 1}, {3, 4, 2},  {3, 8, 4},   // mouse pad
+      {7, 1, 3}, {7, 2, 0}, {7, 3, 1}, {7, 4, 2},  {7, 8, 4},   // headset
   };
   for (const ModeCase& c : cases) {
     EXPECT_EQ(SyncTypeOfMode(c.kind, c.mode), c.type) << "kind " << c.kind << " mode " << c.mode;
     EXPECT_EQ(ModeOfSyncType(c.kind, c.type), c.mode) << "kind " << c.kind << " type " << c.type;
   }
-  EXPECT_FALSE(SyncTypeOfMode(1, 1));    // a mouse mode number on a keyboard
+  EXPECT_FALSE(SyncTypeOfMode(1, 1));  // a mouse mode number on a keyboard
   EXPECT_FALSE(SyncTypeOfMode(2, 20));
-  EXPECT_FALSE(SyncTypeOfMode(9, 1));    // not a page kind
+  EXPECT_FALSE(SyncTypeOfMode(9, 1));  // not a page kind
   EXPECT_FALSE(ModeOfSyncType(2, 5));
   EXPECT_FALSE(ModeOfSyncType(2, -1));
 }

@@ -93,15 +93,11 @@ TEST_F(DeviceOptionTest, KindPicksTileAndName) {
     const char* name;
   };
   const Case cases[] = {
-      {1, 5, "kb_device_", "kb_device_name_text"},
-      {2, 0, "ms_device_", "ms_device_name_text"},
-      {3, 0, "hard_mp_device_", "hard_mp_device_name_text"},
-      {3, 1, "soft_mp_device_", "soft_mp_device_name_text"},
+      {1, 5, "kb_device_", "kb_device_name_text"},           {2, 0, "ms_device_", "ms_device_name_text"},
+      {3, 0, "hard_mp_device_", "hard_mp_device_name_text"}, {3, 1, "soft_mp_device_", "soft_mp_device_name_text"},
       {3, 2, "soft_mp_device_", "soft_mp_device_name_text"},  // unchanged from the row before
-      {4, 0, "hd_device_", "hd_device_name_text"},
-      {7, 0, "hd_device_", "hd_device_name_text"},
-      {5, 0, "hub_device_", "hub_device_name_text"},
-      {9, 0, "unknow_device_", "unknow_device_name_text"},
+      {4, 0, "hd_device_", "hd_device_name_text"},           {7, 0, "hd_device_", "hd_device_name_text"},
+      {5, 0, "hub_device_", "hub_device_name_text"},         {9, 0, "unknow_device_", "unknow_device_name_text"},
   };
   auto* name = window_.Find<CLabelUI>("device_select_name");
   for (const Case& c : cases) {

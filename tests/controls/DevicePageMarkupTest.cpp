@@ -19,25 +19,49 @@ namespace {
 
 struct PageCase {
   const char* shot;
-  int modelRow;            // row of DeviceModelTable / DevicePageTable
+  int modelRow;  // row of DeviceModelTable / DevicePageTable
   const char* rootTag;
-  const char* picture;     // the select panel of the device's buttons
+  const char* picture;            // the select panel of the device's buttons
   const char* secondLightPrefix;  // a second picture's lights, or null
-  int functionPages;       // pages of "device_function_switch"
-  int keyFunctionPages;    // pages of "device_key_function_switch"
+  int functionPages;              // pages of "device_function_switch"
+  int keyFunctionPages;           // pages of "device_key_function_switch"
   std::vector<const char*> panels;
 };
 
 const std::vector<PageCase>& Pages() {
   static const std::vector<PageCase> pages = {
-      {"device_keyboard.png", 1, "KestroKeyboardDevice", "keyboard_device_key_light", nullptr, 4, 2,
+      {"device_keyboard.png",
+       1,
+       "KestroKeyboardDevice",
+       "keyboard_device_key_light",
+       nullptr,
+       4,
+       2,
        {"DeviceProfileItem", "LightControlItem", "KeySetControlItem", "MacroControlItem", "text_test"}},
-      {"device_mouse.png", 0, "KestroMouseDevice", "mouse_device_key_light", "light_0_", 4, 3,
+      {"device_mouse.png",
+       0,
+       "KestroMouseDevice",
+       "mouse_device_key_light",
+       "light_0_",
+       4,
+       3,
        {"DeviceProfileItem", "LightControlItem", "KeySetControlItem", "MacroControlItem", "ShootControlItem",
         "mouse_option_layout", "mouse_device_seting_layout", "mouse_device_seting_option_0"}},
-      {"device_mousepad.png", 2, "KestroMousePadDevice", "mousepad_device_key_light", nullptr, 1, 3,
+      {"device_mousepad.png",
+       2,
+       "KestroMousePadDevice",
+       "mousepad_device_key_light",
+       nullptr,
+       1,
+       3,
        {"DeviceProfileItem", "LightControlItem"}},
-      {"device_headset.png", 3, "KestroHS6533Device", "hs6533_device_key_light", nullptr, 2, 3,
+      {"device_headset.png",
+       3,
+       "KestroHS6533Device",
+       "hs6533_device_key_light",
+       nullptr,
+       2,
+       3,
        {"DeviceProfileItem", "LightControlItem", "Voice6533ControlItem", "MagicControlItem"}},
   };
   return pages;
@@ -163,7 +187,8 @@ TEST_P(DevicePageMarkupTest, PictureInTheMainWindow) {
   // A rainbow across the picture's lights, as the spectrum effect shows it.
   std::vector<CDeviceKeyButtonUI*> buttons;
   for (CDeviceKeyButtonUI* button : Buttons(page_)) {
-    if (button->GetUserData().starts_with("light_") || button->GetName().starts_with("light_")) buttons.push_back(button);
+    if (button->GetUserData().starts_with("light_") || button->GetName().starts_with("light_"))
+      buttons.push_back(button);
   }
   ASSERT_FALSE(buttons.empty());
   const UIRect& area = picture_->GetPos();

@@ -83,12 +83,10 @@ TEST_F(HandImageButtonTest, PanningStaysInsideThePicture) {
     UIRect window;
   };
   const Step steps[] = {
-      {10, 10, {0, 0, 40, 30}},      // already at the top-left: nothing moves
-      {-20, -6, {20, 6, 60, 36}},    // cursor left and up: the window moves right and down
-      {-50, -100, {56, 66, 96, 96}}, // stops at the right and bottom edges, size kept
-      {-5, -5, {56, 66, 96, 96}},
-      {30, 0, {26, 66, 66, 96}},
-      {100, 100, {0, 0, 40, 30}},    // back, stopping at 0
+      {10, 10, {0, 0, 40, 30}},       // already at the top-left: nothing moves
+      {-20, -6, {20, 6, 60, 36}},     // cursor left and up: the window moves right and down
+      {-50, -100, {56, 66, 96, 96}},  // stops at the right and bottom edges, size kept
+      {-5, -5, {56, 66, 96, 96}},    {30, 0, {26, 66, 66, 96}}, {100, 100, {0, 0, 40, 30}},  // back, stopping at 0
   };
   for (const Step& s : steps) {
     DragSelect(s.dx, s.dy);

@@ -49,10 +49,10 @@ TEST_F(SelectPanelTest, BandMarksTheKeysItTouches) {
     const char* selected;  // keys 0..3
   };
   const Case cases[] = {
-      {{5, 5}, {45, 45}, "1000"},     // around the first key
-      {{130, 45}, {45, 20}, "0110"},  // dragged up and left: the band is normalised
-      {{5, 60}, {290, 190}, "0000"},  // over the nested key only
-      {{200, 60}, {290, 90}, "0000"}, // nothing at all
+      {{5, 5}, {45, 45}, "1000"},      // around the first key
+      {{130, 45}, {45, 20}, "0110"},   // dragged up and left: the band is normalised
+      {{5, 60}, {290, 190}, "0000"},   // over the nested key only
+      {{200, 60}, {290, 90}, "0000"},  // nothing at all
   };
   for (const Case& c : cases) {
     for (auto* key : keys_) key->SetBandSelected(1);

@@ -118,8 +118,15 @@ TEST_F(EffectStepTest, FrameEntriesAreReachableOnlyInsideTheLightCount) {
 }
 
 TEST_F(EffectStepTest, LightInfoTravelsAsFiveWords) {
-  const LightInfoData info{.selectItem = 1, .light = 2, .speed = 3, .fx = 4, .multiColor = 5, .red = 6,
-                           .green = 7, .blue = 8, .voiceSensitivity = 17};
+  const LightInfoData info{.selectItem = 1,
+                           .light = 2,
+                           .speed = 3,
+                           .fx = 4,
+                           .multiColor = 5,
+                           .red = 6,
+                           .green = 7,
+                           .blue = 8,
+                           .voiceSensitivity = 17};
   page.SetLightInfo(info);
   const auto words = page.GetLightInfoWords();
   EXPECT_EQ(words[0], 0x04030201u);

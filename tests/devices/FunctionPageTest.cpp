@@ -28,7 +28,7 @@ TEST(FunctionPageTest, EachModeShowsItsTabsAndTheSystemPageDependsOnTheKind) {
     int kind, mode, function, key;  // key -1: left as it was (page 0 here)
   };
   const Case cases[] = {
-      {kKindKeyboard, 4, 3, -1}, {kKindMouse, 4, 3, -1},  {kKindMousePad, 4, 0, 2},  {kKindHeadset, 4, 0, 2},
+      {kKindKeyboard, 4, 3, -1}, {kKindMouse, 4, 3, -1},   {kKindMousePad, 4, 0, 2},  {kKindHeadset, 4, 0, 2},
       {kKindKeyboard, 1, 0, 0},  {kKindKeyboard, 2, 0, 1}, {kKindKeyboard, 3, 1, -1}, {kKindMouse, 5, 2, -1},
       {kKindHeadset, 6, 0, 1},   {kKindHeadset, 7, 0, 2},  {kKindHeadset, 8, 1, -1},  {kKindMouse, 42, 0, 0},
   };

@@ -61,12 +61,11 @@ TEST_P(PageMarkupTest, EveryKeyAndLightIsBoundAndShowsThePreview) {
   ASSERT_EQ(page->KeyButtons().size(), static_cast<size_t>(pageRow.keyCount));
   ASSERT_EQ(page->LightButtons().size(), static_cast<size_t>(pageRow.lightZoneCount));
   for (size_t i = 0; i < page->KeyButtons().size(); ++i) EXPECT_NE(page->KeyButtons()[i], nullptr) << "key_" << i;
-  for (size_t i = 0; i < page->LightButtons().size(); ++i)
-    EXPECT_NE(page->LightButtons()[i], nullptr) << "light_" << i;
+  for (size_t i = 0; i < page->LightButtons().size(); ++i) EXPECT_NE(page->LightButtons()[i], nullptr) << "light_" << i;
 
   // A static green at brightness 2 reaches every light button the picture shows.
-  page->SetLightInfo({.selectItem = page->GetKind() == kKindKeyboard ? uint8_t{6} : uint8_t{3}, .light = 2,
-                      .speed = 4, .green = 200});
+  page->SetLightInfo(
+      {.selectItem = page->GetKind() == kKindKeyboard ? uint8_t{6} : uint8_t{3}, .light = 2, .speed = 4, .green = 200});
   for (int tick = 0; tick < 8; ++tick) page->AnimateOneTick();
   page->RefreshLightFrame();
   for (CControlUI* control : page->LightButtons()) {

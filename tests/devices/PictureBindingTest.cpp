@@ -22,10 +22,12 @@ TEST(NumberedNameTest, OnlyAPlainNumberAfterTheLastUnderscoreCounts) {
     int number;
   };
   const Case cases[] = {
-      {"key_7", true, "key_", 7},       {"light_0_12", true, "light_0_", 12}, {"KEY_007", true, "KEY_", 7},
-      {"key_", false, "", 0},           {"key7", false, "", 0},               {"key_7a", false, "", 0},
-      {"key_-1", false, "", 0},         {"key_ 3", false, "", 0},             {"key_+3", false, "", 0},
-      {"key_99999999999", false, "", 0}, {"", false, "", 0},
+      {"key_7", true, "key_", 7},   {"light_0_12", true, "light_0_", 12},
+      {"KEY_007", true, "KEY_", 7}, {"key_", false, "", 0},
+      {"key7", false, "", 0},       {"key_7a", false, "", 0},
+      {"key_-1", false, "", 0},     {"key_ 3", false, "", 0},
+      {"key_+3", false, "", 0},     {"key_99999999999", false, "", 0},
+      {"", false, "", 0},
   };
   for (const Case& c : cases) {
     const auto split = koru::SplitNumberedName(c.text);

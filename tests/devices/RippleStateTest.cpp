@@ -11,9 +11,8 @@ TEST(RippleTest, DecayStepsDependOnLevelAndCurve) {
     int curve, from, to;
   };
   const Case cases[] = {
-      {29, 255, 210}, {29, 20, 15}, {29, 1, 0},   {0, 255, 215}, {0, 16, 15}, {0, 0, 0},
-      {29, 120, 85},  {29, 70, 50}, {0, 40, 25},  {29, 40, 30},  {7, 40, 30}, {7, 144, 104},
-      {7, 143, 103},  {0, 20, 12},  {29, 17, 12}, {32, 30, 22},
+      {29, 255, 210}, {29, 20, 15}, {29, 1, 0},  {0, 255, 215}, {0, 16, 15},   {0, 0, 0},   {29, 120, 85}, {29, 70, 50},
+      {0, 40, 25},    {29, 40, 30}, {7, 40, 30}, {7, 144, 104}, {7, 143, 103}, {0, 20, 12}, {29, 17, 12},  {32, 30, 22},
   };
   for (const Case& c : cases) {
     CKestroUSBDevice page;
@@ -37,7 +36,8 @@ TEST(RippleTest, TriggersSeedTheLightAboveTheirPosition) {
   CKestroHS6533Device headset;
   pad.SetLightCount(15);
   headset.SetLightCount(13);
-  for (CKestroUSBDevice* page : {&keyboardLike, static_cast<CKestroUSBDevice*>(&pad), static_cast<CKestroUSBDevice*>(&headset)}) {
+  for (CKestroUSBDevice* page :
+       {&keyboardLike, static_cast<CKestroUSBDevice*>(&pad), static_cast<CKestroUSBDevice*>(&headset)}) {
     page->Ripple().SetTrigger(0, 1);
     page->Ripple().SetTrigger(8, 1);
     page->Ripple().SetTrigger(12, 1);

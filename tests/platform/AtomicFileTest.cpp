@@ -57,12 +57,9 @@ TEST_F(AtomicFileTest, NewFilesFollowTheUmaskAndExistingOnesKeepTheirMode) {
     mode_t expected;
   };
   const Case cases[] = {
-      {"new, umask 022", 022, std::nullopt, 0644},
-      {"new, umask 077", 077, std::nullopt, 0600},
-      {"new, umask 002", 002, std::nullopt, 0664},
-      {"existing 0600, umask 022", 022, 0600, 0600},
-      {"existing 0640, umask 022", 022, 0640, 0640},
-      {"existing 0644, umask 077", 077, 0644, 0644},
+      {"new, umask 022", 022, std::nullopt, 0644},   {"new, umask 077", 077, std::nullopt, 0600},
+      {"new, umask 002", 002, std::nullopt, 0664},   {"existing 0600, umask 022", 022, 0600, 0600},
+      {"existing 0640, umask 022", 022, 0640, 0640}, {"existing 0644, umask 077", 077, 0644, 0644},
   };
   for (const Case& c : cases) {
     const std::string path = Path("settings.ini");

@@ -129,73 +129,73 @@ inline const Bytes kSystemControl = {
 
 // One top-level collection, two reports: buttons and X in ID 1, a pan value in ID 2.
 inline const Bytes kTwoReportMouse = {
-    0x05, 0x01,              // Usage Page (Generic Desktop)
-    0x09, 0x02,              // Usage (Mouse)
-    0xA1, 0x01,              // Collection (Application)
-    0x85, 0x01,              //   Report ID (1)
-    0x05, 0x09,              //   Usage Page (Button)
-    0x19, 0x01,              //   Usage Minimum (1)
-    0x29, 0x08,              //   Usage Maximum (8)
-    0x15, 0x00,              //   Logical Minimum (0)
-    0x25, 0x01,              //   Logical Maximum (1)
-    0x75, 0x01,              //   Report Size (1)
-    0x95, 0x08,              //   Report Count (8)
-    0x81, 0x02,              //   Input (Data, Variable, Absolute)
-    0x05, 0x01,              //   Usage Page (Generic Desktop)
-    0x09, 0x30,              //   Usage (X)
-    0x16, 0x01, 0x80,        //   Logical Minimum (-32767)
-    0x26, 0xFF, 0x7F,        //   Logical Maximum (32767)
-    0x75, 0x10,              //   Report Size (16)
-    0x95, 0x01,              //   Report Count (1)
-    0x81, 0x06,              //   Input (Data, Variable, Relative)
-    0x85, 0x02,              //   Report ID (2)
-    0x05, 0x0C,              //   Usage Page (Consumer)
-    0x0A, 0x38, 0x02,        //   Usage (AC Pan)
-    0x15, 0x81,              //   Logical Minimum (-127)
-    0x25, 0x7F,              //   Logical Maximum (127)
-    0x75, 0x08,              //   Report Size (8)
-    0x81, 0x06,              //   Input (Data, Variable, Relative)
-    0xC0,                    // End Collection
+    0x05, 0x01,        // Usage Page (Generic Desktop)
+    0x09, 0x02,        // Usage (Mouse)
+    0xA1, 0x01,        // Collection (Application)
+    0x85, 0x01,        //   Report ID (1)
+    0x05, 0x09,        //   Usage Page (Button)
+    0x19, 0x01,        //   Usage Minimum (1)
+    0x29, 0x08,        //   Usage Maximum (8)
+    0x15, 0x00,        //   Logical Minimum (0)
+    0x25, 0x01,        //   Logical Maximum (1)
+    0x75, 0x01,        //   Report Size (1)
+    0x95, 0x08,        //   Report Count (8)
+    0x81, 0x02,        //   Input (Data, Variable, Absolute)
+    0x05, 0x01,        //   Usage Page (Generic Desktop)
+    0x09, 0x30,        //   Usage (X)
+    0x16, 0x01, 0x80,  //   Logical Minimum (-32767)
+    0x26, 0xFF, 0x7F,  //   Logical Maximum (32767)
+    0x75, 0x10,        //   Report Size (16)
+    0x95, 0x01,        //   Report Count (1)
+    0x81, 0x06,        //   Input (Data, Variable, Relative)
+    0x85, 0x02,        //   Report ID (2)
+    0x05, 0x0C,        //   Usage Page (Consumer)
+    0x0A, 0x38, 0x02,  //   Usage (AC Pan)
+    0x15, 0x81,        //   Logical Minimum (-127)
+    0x25, 0x7F,        //   Logical Maximum (127)
+    0x75, 0x08,        //   Report Size (8)
+    0x81, 0x06,        //   Input (Data, Variable, Relative)
+    0xC0,              // End Collection
 };
 
 // Values for scaling: a dial with a physical range, a slider with a null
 // state, a wheel whose maximum 255 is written as the single byte 0xFF, and a
 // value whose physical range is empty.
 inline const Bytes kScaledValues = {
-    0x05, 0x01,              // Usage Page (Generic Desktop)
-    0x09, 0x04,              // Usage (Joystick)
-    0xA1, 0x01,              // Collection (Application)
-    0x09, 0x37,              //   Usage (Dial)
-    0x15, 0x00,              //   Logical Minimum (0)
-    0x26, 0xE8, 0x03,        //   Logical Maximum (1000)
-    0x35, 0x00,              //   Physical Minimum (0)
-    0x45, 0x64,              //   Physical Maximum (100)
-    0x75, 0x10,              //   Report Size (16)
-    0x95, 0x01,              //   Report Count (1)
-    0x81, 0x02,              //   Input (Data, Variable, Absolute)
-    0x35, 0x00,              //   Physical Minimum (0)
-    0x45, 0x00,              //   Physical Maximum (0): none
-    0x09, 0x36,              //   Usage (Slider)
-    0x15, 0x81,              //   Logical Minimum (-127)
-    0x25, 0x7F,              //   Logical Maximum (127)
-    0x75, 0x08,              //   Report Size (8)
-    0x81, 0x42,              //   Input (Data, Variable, Absolute, Null State)
-    0x09, 0x38,              //   Usage (Wheel)
-    0x15, 0x00,              //   Logical Minimum (0)
-    0x25, 0xFF,              //   Logical Maximum (255)
-    0x81, 0x02,              //   Input (Data, Variable, Absolute)
-    0x09, 0x35,              //   Usage (Rz)
-    0x25, 0x0A,              //   Logical Maximum (10)
-    0x35, 0x07,              //   Physical Minimum (7)
-    0x45, 0x07,              //   Physical Maximum (7)
-    0x81, 0x02,              //   Input (Data, Variable, Absolute)
-    0xC0,                    // End Collection
+    0x05, 0x01,        // Usage Page (Generic Desktop)
+    0x09, 0x04,        // Usage (Joystick)
+    0xA1, 0x01,        // Collection (Application)
+    0x09, 0x37,        //   Usage (Dial)
+    0x15, 0x00,        //   Logical Minimum (0)
+    0x26, 0xE8, 0x03,  //   Logical Maximum (1000)
+    0x35, 0x00,        //   Physical Minimum (0)
+    0x45, 0x64,        //   Physical Maximum (100)
+    0x75, 0x10,        //   Report Size (16)
+    0x95, 0x01,        //   Report Count (1)
+    0x81, 0x02,        //   Input (Data, Variable, Absolute)
+    0x35, 0x00,        //   Physical Minimum (0)
+    0x45, 0x00,        //   Physical Maximum (0): none
+    0x09, 0x36,        //   Usage (Slider)
+    0x15, 0x81,        //   Logical Minimum (-127)
+    0x25, 0x7F,        //   Logical Maximum (127)
+    0x75, 0x08,        //   Report Size (8)
+    0x81, 0x42,        //   Input (Data, Variable, Absolute, Null State)
+    0x09, 0x38,        //   Usage (Wheel)
+    0x15, 0x00,        //   Logical Minimum (0)
+    0x25, 0xFF,        //   Logical Maximum (255)
+    0x81, 0x02,        //   Input (Data, Variable, Absolute)
+    0x09, 0x35,        //   Usage (Rz)
+    0x25, 0x0A,        //   Logical Maximum (10)
+    0x35, 0x07,        //   Physical Minimum (7)
+    0x45, 0x07,        //   Physical Maximum (7)
+    0x81, 0x02,        //   Input (Data, Variable, Absolute)
+    0xC0,              // End Collection
 };
 
 inline Bytes Concat(std::initializer_list<const Bytes*> parts) {
-    Bytes all;
-    for (const Bytes* part : parts) all.insert(all.end(), part->begin(), part->end());
-    return all;
+  Bytes all;
+  for (const Bytes* part : parts) all.insert(all.end(), part->begin(), part->end());
+  return all;
 }
 
 // One interface carrying consumer control (ID 3), the command collection (ID 4) and system control (ID 2).

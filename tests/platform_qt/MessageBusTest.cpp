@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QObject>
 #include <QThread>
-#include <gtest/gtest.h>
 
 #include "platform/RegisteredMessages.h"
 #include "platform/qt/BusMarshalling.h"
@@ -51,8 +51,8 @@ class MessageBus : public ::testing::Test {
     ASSERT_TRUE(service_->Publish());
     ASSERT_EQ(service_->ClaimName(), NameClaim::Owned);
     service_->SetSink(&sink_);
-    other_ = std::make_unique<QDBusConnection>(
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QString::fromStdString(test::UniqueBusName("other"))));
+    other_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(
+        QDBusConnection::SessionBus, QString::fromStdString(test::UniqueBusName("other"))));
     ASSERT_TRUE(other_->isConnected());
   }
   void TearDown() override {
@@ -118,13 +118,14 @@ TEST_F(MessageBus, MalformedCallsAreAnsweredWithAnError) {
   const Malformed cases[] = {
       {"Send", {QStringLiteral("Game_Start"), 1, 2}, kInvalidArgumentsError.data()},
       {"Post", {QStringLiteral("Game_Start"), qulonglong(1), qlonglong(2)}, kInvalidArgumentsError.data()},
-      {"Deliver", {QStringLiteral("Game_Start"), qulonglong(1), qlonglong(2), QByteArray()},
+      {"Deliver",
+       {QStringLiteral("Game_Start"), qulonglong(1), qlonglong(2), QByteArray()},
        "org.freedesktop.DBus.Error.UnknownMethod"},
   };
   for (const Malformed& malformed : cases) {
-    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(endpoint_.busName),
-                                                       QString::fromStdString(endpoint_.objectPath),
-                                                       QString::fromLatin1(kMessagesInterface.data()), malformed.member);
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromStdString(endpoint_.busName), QString::fromStdString(endpoint_.objectPath),
+        QString::fromLatin1(kMessagesInterface.data()), malformed.member);
     call.setArguments(malformed.arguments);
     const QDBusMessage reply = other_->call(call, QDBus::BlockWithGui, 30000);
     EXPECT_EQ(reply.errorName().toStdString(), malformed.error) << malformed.member;

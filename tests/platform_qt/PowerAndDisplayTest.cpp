@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <gtest/gtest.h>
 
 #include "platform/qt/DisplayMonitor.h"
 #include "platform/qt/PowerMonitor.h"
@@ -23,8 +23,8 @@ TEST(PowerMonitor, PrepareForSleepArrivesAsSuspendThenResume) {
   // One at a time, as logind sends them: Qt may still be resolving the sender's
   // name when the first signal arrives, and then delivers a burst out of order.
   for (bool sleeping : {true, false}) {
-    QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/login1", "org.freedesktop.login1.Manager",
-                                                     "PrepareForSleep");
+    QDBusMessage signal =
+        QDBusMessage::createSignal("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep");
     signal << sleeping;
     const size_t before = events.size();
     ASSERT_TRUE(logind.send(signal));
@@ -48,7 +48,8 @@ TEST(PowerMonitor, NoBusIsNoError) {
 TEST(DisplayMonitor, ScalingSwitchesAboveFifteenHundredByNineHundredSixty) {
   struct Case {
     int width, height, dpi;
-  } cases[] = {{1920, 1080, 144}, {1500, 1080, 96}, {1501, 961, 144}, {1501, 960, 96}, {1280, 1024, 96}, {800, 600, 96}};
+  } cases[] = {{1920, 1080, 144}, {1500, 1080, 96}, {1501, 961, 144},
+               {1501, 960, 96},   {1280, 1024, 96}, {800, 600, 96}};
   for (const Case& c : cases) EXPECT_EQ(ScalingDpiForScreen(c.width, c.height), c.dpi) << c.width << "x" << c.height;
 }
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include <QFontDatabase>
 #include <gtest/gtest.h>
+#include <QFontDatabase>
 
 #include "tests/platform_qt/QtTestSupport.h"
 
@@ -14,9 +14,9 @@ namespace {
 namespace fs = std::filesystem;
 
 std::optional<fs::path> SomeInstalledFont() {
-  for (const char* font : {"/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf",
-                           "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                           "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"})
+  for (const char* font :
+       {"/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+        "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"})
     if (fs::exists(font)) return fs::path(font);
   return std::nullopt;
 }

@@ -6,11 +6,11 @@
 #include <memory>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
 #include <QThread>
-#include <gtest/gtest.h>
 
 namespace koru::test {
 namespace {

@@ -18,7 +18,8 @@ TEST(RegisteredMessages, OneNumberPerNameInTheRegisteredRangeAndBackToItsName) {
   EXPECT_EQ(show, RegisterWindowMessage("KORU7315"));
   EXPECT_EQ(RegisteredMessageName(show), std::string(kShowRequestMessage));
   // Names are exact: the audio companion's EBE19 is not the lighting messages' EBF19.
-  EXPECT_NE(RegisterWindowMessage(kAudioCompanionMessage), RegisterWindowMessage("{4695579F-999A-41d4-9FAF-EFFCE93EBF19}"));
+  EXPECT_NE(RegisterWindowMessage(kAudioCompanionMessage),
+            RegisterWindowMessage("{4695579F-999A-41d4-9FAF-EFFCE93EBF19}"));
 }
 
 TEST(RegisteredMessages, EmptyNamesAndForeignNumbersHaveNone) {

@@ -51,8 +51,16 @@ TEST_F(SettingsFile, ValuesSurviveTheRoundTripAndOtherValuesAreKept) {
 
 TEST_F(SettingsFile, AnyValueReadsBackAsWritten) {
   // The reader trims lines: spaces at either end, and escapes it does not make, must still come back.
-  const std::string values[] = {" ", "  lead", "trail\t ", "tab\tinside", std::string("nul\0byte", 8),
-                                "\\x41 stays text", "\\", "bell\a form\f vt\v", "[not a section]", "; not a comment"};
+  const std::string values[] = {" ",
+                                "  lead",
+                                "trail\t ",
+                                "tab\tinside",
+                                std::string("nul\0byte", 8),
+                                "\\x41 stays text",
+                                "\\",
+                                "bell\a form\f vt\v",
+                                "[not a section]",
+                                "; not a comment"};
   for (const std::string& value : values) {
     ASSERT_TRUE(store_.WriteString("Odd", "Value", value));
     EXPECT_EQ(SettingsStore(path_).ReadString("Odd", "Value"), value) << value;
@@ -73,7 +81,8 @@ TEST_F(SettingsFile, DamagedFilesReadAsDefaultsWhereTheyAreDamaged) {
       {"trailing text", "[Software/KORU7315]\nLANGUAGE=12x\n", std::nullopt},
       {"empty", "[Software/KORU7315]\nLANGUAGE=\n", std::nullopt},
       {"outside any section", "LANGUAGE=3\n", std::nullopt},
-      {"binary noise around a good line", "\x01\xff\xfe[[\n=\n[Software/KORU7315]\n\x7f\x80garbage\nLANGUAGE = 7 \r\n", 7u},
+      {"binary noise around a good line", "\x01\xff\xfe[[\n=\n[Software/KORU7315]\n\x7f\x80garbage\nLANGUAGE = 7 \r\n",
+       7u},
       {"the last of two wins", "[Software/KORU7315]\nLANGUAGE=1\nLANGUAGE=2\n", 2u},
   };
   for (const DamagedCase& damaged : cases) {

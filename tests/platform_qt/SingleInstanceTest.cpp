@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
+#include <gtest/gtest.h>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <gtest/gtest.h>
 
 #include "tests/platform_qt/QtTestSupport.h"
 
@@ -34,7 +34,8 @@ class SingleInstanceHandover : public ::testing::TestWithParam<InstanceCase> {
     if (!GetParam().sessionBus)
       environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString("unix:path=" + (runtime_ / "no-bus")));
     probe.setProcessEnvironment(environment);
-    probe.start(KORU_INSTANCE_PROBE, {QString::fromStdString(busName_), QString::fromStdString(runtime_.Path().string())});
+    probe.start(KORU_INSTANCE_PROBE,
+                {QString::fromStdString(busName_), QString::fromStdString(runtime_.Path().string())});
     ASSERT_TRUE(probe.waitForStarted(kProbeWaitMs));
   }
   static std::string ReadLine(QProcess& probe) {
@@ -80,11 +81,10 @@ TEST_P(SingleInstanceHandover, ASecondStartHandsOverAndEndsWithZero) {
   ExpectCleanExit(third);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, SingleInstanceHandover,
-    ::testing::Values(InstanceCase{"SessionBus", true, "first bus", "shown 0 1"},
-                      InstanceCase{"LockFile", false, "first lock", nullptr}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Modes, SingleInstanceHandover,
+                         ::testing::Values(InstanceCase{"SessionBus", true, "first bus", "shown 0 1"},
+                                           InstanceCase{"LockFile", false, "first lock", nullptr}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST(SingleInstance, TheLockFileLiesInTheRuntimeFolderElseInAPrivateTmpFolder) {
   SingleInstanceOptions options;

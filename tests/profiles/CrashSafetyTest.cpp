@@ -4,10 +4,10 @@
 
 #include "profiles/CKeyboardProfiledata.h"
 
-#include <csignal>
-#include <random>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <random>
 
 namespace koru::test {
 namespace {

@@ -53,9 +53,9 @@ TEST_F(FactoryDataTest, KeyboardTemplateHoldsTheDefaultKeyTableAndCustomGroups) 
   LoadFirstStart(keyboard, "keyboard");
   const auto keys = keyboard.GetKeyList();
   ASSERT_EQ(keys.size(), 170u);
-  const std::pair<int, uint32_t> rows[] = {{0, 0x200029}, {16, 0xA01B00}, {17, 0x309201}, {84, 0x200200},
-                                           {110, 0xA00100}, {120, 0xD0A201}, {125, 0x208000}, {126, 0x200000},
-                                           {169, 0x200000}};
+  const std::pair<int, uint32_t> rows[] = {{0, 0x200029},   {16, 0xA01B00},  {17, 0x309201},
+                                           {84, 0x200200},  {110, 0xA00100}, {120, 0xD0A201},
+                                           {125, 0x208000}, {126, 0x200000}, {169, 0x200000}};
   for (const auto& [row, code] : rows) {
     EXPECT_EQ(keys[row].defaultAssignment.Packed(), code) << row;
     EXPECT_EQ(keys[row].assignment, keys[row].defaultAssignment) << row;
@@ -88,12 +88,12 @@ TEST_F(FactoryDataTest, MouseTemplateHoldsButtonsStagesAndCorrections) {
 
 TEST_F(FactoryDataTest, HeadsetTemplateHoldsTheEqualiserPresets) {
   const std::vector<std::vector<int>> presets{
-      {7, 11, 2, -3, -1, 4, 9, 12, 9, 5},        {7, 11, 6, -3, -11, -1, 6, 13, 6, 13},
-      {10, 4, 0, -3, -4, -3, -2, -1, 0, 0},      {2, 1, -2, -3, -5, -7, 0, 4, 9, 8},
-      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},            {7, 14, -13, -6, -1, 8, 13, 7, 2, 6},
-      {14, 10, 4, 0, -4, -3, -1, 1, 2, 3},       {2, 1, -2, -3, -5, -1, 7, 11, 15, 13},
-      {8, 2, -4, -8, 1, 3, 8, 11, 14, 16},       {-3, 4, 10, 0, -11, 3, 9, 13, 6, 0},
-      {18, 14, 8, 2, -3, -6, -1, 2, 5, 6},       {2, 1, -2, -4, -8, 4, 12, 16, 18, 15}};
+      {7, 11, 2, -3, -1, 4, 9, 12, 9, 5},   {7, 11, 6, -3, -11, -1, 6, 13, 6, 13},
+      {10, 4, 0, -3, -4, -3, -2, -1, 0, 0}, {2, 1, -2, -3, -5, -7, 0, 4, 9, 8},
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},       {7, 14, -13, -6, -1, 8, 13, 7, 2, 6},
+      {14, 10, 4, 0, -4, -3, -1, 1, 2, 3},  {2, 1, -2, -3, -5, -1, 7, 11, 15, 13},
+      {8, 2, -4, -8, 1, 3, 8, 11, 14, 16},  {-3, 4, 10, 0, -11, 3, 9, 13, 6, 0},
+      {18, 14, 8, 2, -3, -6, -1, 2, 5, 6},  {2, 1, -2, -4, -8, 4, 12, 16, 18, 15}};
   CHs6533Profiledata headset;
   LoadFirstStart(headset, "HD");
   for (int type = 1; type <= 12; ++type) EXPECT_EQ(headset.GetEqValues(type), presets[type - 1]) << type;

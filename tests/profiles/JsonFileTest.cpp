@@ -4,8 +4,8 @@
 #include "profiles/ProfileDocument.h"
 #include "profiles/TimeStampId.h"
 
-#include <set>
 #include <sys/stat.h>
+#include <set>
 
 namespace koru::test {
 namespace {
@@ -76,7 +76,7 @@ TEST_F(JsonFileTest, KeepAsideMovesTheFileUnderANewName) {
 
 TEST(JsonFileTitle, StripsFolderAndExtension) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/a/b/Gaming.json", "Gaming"}, {"Gaming", "Gaming"}, {"/a/my.profile.json", "my.profile"},
+      {"/a/b/Gaming.json", "Gaming"}, {"Gaming", "Gaming"},      {"/a/my.profile.json", "my.profile"},
       {"C:\\x\\Win.json", "Win"},     {"/a/.hidden", ".hidden"}, {"/a/b/", ""},
   };
   for (const auto& [path, title] : cases) EXPECT_EQ(JsonFile::FileTitle(path), title) << path;

@@ -274,7 +274,8 @@ TEST_F(ProfileDocumentTest, LightListAndKeySplitting) {
 }
 
 TEST_F(ProfileDocumentTest, CustomEffectsAreReadOnlyFromTheDataFolder) {
-  const char* library = R"({"LightInfo": [[{"Guid": "good"}, {"Guid": "../outside"}, {"Guid": "sub/x"}, {"Guid": 5}]]})";
+  const char* library =
+      R"({"LightInfo": [[{"Guid": "good"}, {"Guid": "../outside"}, {"Guid": "sub/x"}, {"Guid": 5}]]})";
   WriteFile(Path("morva_light.config"), library);
   WriteFile(Path("good.light"), R"({"LEDEffectList": [{"LEDREGMode": 5, "red": 1, "Time": 300, "Cyle": 2}, {}]})");
   WriteFile(root_ + "/outside.light", R"({"LEDEffectList": [{"LEDREGMode": 1}]})");

@@ -35,7 +35,8 @@ TEST_F(ProfileFoldersTest, StartUpClearsTemporaryFilesOfKilledSavesInOurFoldersO
   std::filesystem::create_directories(config);
   const std::string left[] = {device + "p.Json.tmp-Ab12Cd", UserDataFolder() + "ProfileList.ini.tmp-Ef34Gh",
                               config + "KORU7315.ini.tmp-Ij56Kl"};
-  const std::string kept[] = {device + "p.Json", root_ + "/share/other.Json.tmp-Mn78Op", device + "fresh.Json.tmp-Qr90St"};
+  const std::string kept[] = {device + "p.Json", root_ + "/share/other.Json.tmp-Mn78Op",
+                              device + "fresh.Json.tmp-Qr90St"};
   for (const std::string& path : left) WriteFile(path, "x");
   for (const std::string& path : kept) WriteFile(path, "x");
   const std::time_t now = std::time(nullptr);
@@ -44,10 +45,8 @@ TEST_F(ProfileFoldersTest, StartUpClearsTemporaryFilesOfKilledSavesInOurFoldersO
   EXPECT_EQ(RemoveStaleSaveFiles(now + 120), 3);
   for (const std::string& path : left) EXPECT_FALSE(std::filesystem::exists(path)) << path;
   for (const std::string& path : kept) EXPECT_TRUE(std::filesystem::exists(path)) << path;
-  if (savedConfig)
-    ::setenv("XDG_CONFIG_HOME", savedConfig->c_str(), 1);
-  else
-    ::unsetenv("XDG_CONFIG_HOME");
+  if (savedConfig) ::setenv("XDG_CONFIG_HOME", savedConfig->c_str(), 1);
+  else ::unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(FactoryFolder, IsTheSourceTreesWhenRunningFromTheBuildTree) {

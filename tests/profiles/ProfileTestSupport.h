@@ -73,10 +73,8 @@ class TempFolderTest : public ::testing::Test {
     std::filesystem::create_directories(folder_);
   }
   void TearDown() override {
-    if (hadDataHome_)
-      ::setenv("XDG_DATA_HOME", oldDataHome_.c_str(), 1);
-    else
-      ::unsetenv("XDG_DATA_HOME");
+    if (hadDataHome_) ::setenv("XDG_DATA_HOME", oldDataHome_.c_str(), 1);
+    else ::unsetenv("XDG_DATA_HOME");
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
   }

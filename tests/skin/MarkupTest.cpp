@@ -107,9 +107,9 @@ TEST_F(MarkupTest, AboutBoxAndTrayMenuNames) {
   MenuTags tags;
   HeadlessWindow menu;
   ASSERT_TRUE(menu.Load("menu.xml", &tags)) << menu.GetLastError();
-  ExpectControls(menu, {{"setwnd_menu", DUI_CTR_BUTTON, false},
-                        {"about_menu", DUI_CTR_BUTTON, true},
-                        {"exit", DUI_CTR_BUTTON, true}});
+  ExpectControls(
+      menu,
+      {{"setwnd_menu", DUI_CTR_BUTTON, false}, {"about_menu", DUI_CTR_BUTTON, true}, {"exit", DUI_CTR_BUTTON, true}});
   // The items fill the menu's window exactly: no clipped last row, no gap.
   EXPECT_EQ(menu.Find("exit")->GetPos().bottom + 6, menu.Manager().GetClientSize().cy);
 }

@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include "tests/skin/SkinTestSupport.h"
+#include "toolkit/controls/CButtonUI.h"
 #include "toolkit/controls/COptionUI.h"
 #include "toolkit/controls/CProgressUI.h"
 #include "toolkit/core/CPaintManagerUI.h"
@@ -13,7 +14,6 @@
 #include "toolkit/headless/HeadlessWindow.h"
 #include "toolkit/layout/CTabLayoutUI.h"
 #include "toolkit/layout/CVerticalLayoutUI.h"
-#include "toolkit/controls/CButtonUI.h"
 #include "toolkit/markup/CDialogBuilder.h"
 
 namespace koru::test {
@@ -130,18 +130,31 @@ TEST_F(ScreenshotTest, ImageSheet) {
   pugi::xml_document index;
   ASSERT_TRUE(index.load_file((SkinDir() + "/res.xml").c_str()));
   std::vector<std::string> files;
-  for (pugi::xml_node node : index.document_element().children("Image")) files.push_back(node.attribute("file").as_string());
-  for (const char* extra : {"common/caption/close_normal.svg", "common/caption/close_hot.svg",
-                            "common/caption/min_normal.svg", "common/caption/set_normal.svg",
-                            "common/caption/skin_normal.svg", "common/caption/light_normal.svg",
-                            "common/caption/gamemode_normal.svg", "common/caption/cloud_normal.svg",
-                            "common/caption/smarteyes_normal.svg", "common/caption/max_normal.svg",
-                            "common/caption/restore_normal.svg", "common/controls/check_normal.svg",
-                            "common/controls/check_selected.svg", "common/controls/option_normal.svg",
-                            "common/controls/option_selected.svg", "common/controls/switch_off.svg",
-                            "common/controls/switch_on.svg", "common/controls/slider_thumb_normal.svg",
-                            "common/controls/combo_normal.svg", "common/controls/arrow_prev_normal.svg",
-                            "common/controls/arrow_next_hot.svg", "common/menu/about.svg", "common/menu/exit.svg"}) {
+  for (pugi::xml_node node : index.document_element().children("Image"))
+    files.push_back(node.attribute("file").as_string());
+  for (const char* extra : {"common/caption/close_normal.svg",
+                            "common/caption/close_hot.svg",
+                            "common/caption/min_normal.svg",
+                            "common/caption/set_normal.svg",
+                            "common/caption/skin_normal.svg",
+                            "common/caption/light_normal.svg",
+                            "common/caption/gamemode_normal.svg",
+                            "common/caption/cloud_normal.svg",
+                            "common/caption/smarteyes_normal.svg",
+                            "common/caption/max_normal.svg",
+                            "common/caption/restore_normal.svg",
+                            "common/controls/check_normal.svg",
+                            "common/controls/check_selected.svg",
+                            "common/controls/option_normal.svg",
+                            "common/controls/option_selected.svg",
+                            "common/controls/switch_off.svg",
+                            "common/controls/switch_on.svg",
+                            "common/controls/slider_thumb_normal.svg",
+                            "common/controls/combo_normal.svg",
+                            "common/controls/arrow_prev_normal.svg",
+                            "common/controls/arrow_next_hot.svg",
+                            "common/menu/about.svg",
+                            "common/menu/exit.svg"}) {
     files.push_back(extra);
   }
   CPaintManagerUI manager;
@@ -155,8 +168,8 @@ TEST_F(ScreenshotTest, ImageSheet) {
     if (files[i].find("background") != std::string::npos) continue;
     std::shared_ptr<const TImageInfo> image = manager.GetImageEx(files[i]);
     ASSERT_TRUE(image) << files[i];
-    QImage scaled = image->image.width() > cell - 8 ? image->image.scaledToWidth(cell - 8, Qt::SmoothTransformation)
-                                                    : image->image;
+    QImage scaled =
+        image->image.width() > cell - 8 ? image->image.scaledToWidth(cell - 8, Qt::SmoothTransformation) : image->image;
     int x = static_cast<int>(i % columns) * cell + (cell - scaled.width()) / 2;
     int y = static_cast<int>(i / columns) * cell + (cell - scaled.height()) / 2;
     painter.drawImage(x, y, scaled);

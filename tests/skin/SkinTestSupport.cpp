@@ -5,17 +5,17 @@
 #include <cstdlib>
 #include <functional>
 
+#include "toolkit/controls/CButtonUI.h"
+#include "toolkit/controls/CLabelUI.h"
+#include "toolkit/controls/COptionUI.h"
 #include "toolkit/core/CContainerUI.h"
 #include "toolkit/core/CPaintManagerUI.h"
 #include "toolkit/core/CRenderEngine.h"
 #include "toolkit/core/CResourceManager.h"
-#include "toolkit/controls/COptionUI.h"
-#include "toolkit/controls/CLabelUI.h"
 #include "toolkit/headless/HeadlessHost.h"
 #include "toolkit/headless/HeadlessWindow.h"
 #include "toolkit/layout/CHorizontalLayoutUI.h"
 #include "toolkit/layout/CVerticalLayoutUI.h"
-#include "toolkit/controls/CButtonUI.h"
 #include "toolkit/markup/CDialogBuilder.h"
 
 // fontconfig keeps its pattern caches until exit; they are not ours to free.

@@ -35,12 +35,8 @@ TEST_F(LayoutTest, LinearLayoutsShareRemainingSpaceAfterFixedSizesPaddingAndInse
     UIRect pos;
   };
   const Case cases[] = {
-      {"top", {10, 10, 290, 50}},
-      {"auto1", {10, 55, 290, 102}},
-      {"row", {10, 107, 290, 137}},
-      {"left", {12, 110, 62, 137}},
-      {"fill", {66, 107, 226, 137}},
-      {"right", {230, 107, 290, 117}},
+      {"top", {10, 10, 290, 50}},     {"auto1", {10, 55, 290, 102}}, {"row", {10, 107, 290, 137}},
+      {"left", {12, 110, 62, 137}},   {"fill", {66, 107, 226, 137}}, {"right", {230, 107, 290, 117}},
       {"auto2", {10, 142, 290, 190}},
   };
   for (const Case& c : cases) EXPECT_EQ(window.Find(c.name)->GetPos(), c.pos) << c.name;

@@ -96,7 +96,7 @@ TEST_F(MarkupBuilderTest, CallbackIsAskedFirstThenFactoryThenBuiltins) {
   ASSERT_TRUE(window.Load(markup, &callback)) << window.GetLastError();
 
   // Every tag reached the callback, the sub-tree's tags included.
-  std::vector<std::string> expected = {"VerticalLayout", "Gauge", "Button", "LightSetControlUI",
+  std::vector<std::string> expected = {"VerticalLayout", "Gauge",  "Button", "LightSetControlUI",
                                        "VerticalLayout", "Slider", "Label"};
   EXPECT_EQ(callback.asked, expected);
 
@@ -146,7 +146,8 @@ TEST_F(MarkupBuilderTest, MissingOrBrokenMarkupFailsWithAReason) {
 
 TEST_F(MarkupBuilderTest, SelfIncludingFileStopsInsteadOfRecursingForever) {
   HeadlessWindow window;
-  ASSERT_TRUE(window.Load(R"(<Window><VerticalLayout name="root"><Include source="XML/loop.xml"/></VerticalLayout></Window>)"));
+  ASSERT_TRUE(
+      window.Load(R"(<Window><VerticalLayout name="root"><Include source="XML/loop.xml"/></VerticalLayout></Window>)"));
   int loops = 0;
   window.Find("root")->FindControl(
       [&](CControlUI* c) -> CControlUI* {

@@ -100,8 +100,8 @@ struct PreparedCase {
 TEST_F(PixelRatioTest, ImagesArePreparedForTheDpiTimesTheRatio) {
   HeadlessWindow window;
   ASSERT_TRUE(window.Load(kRatioMarkup));
-  const PreparedCase cases[] = {{96, 1.0, {20, 20}}, {96, 1.5, {30, 30}}, {96, 2.0, {40, 40}},
-                                {144, 2.0, {60, 60}}, {96, 1.0, {20, 20}}};
+  const PreparedCase cases[] = {
+      {96, 1.0, {20, 20}}, {96, 1.5, {30, 30}}, {96, 2.0, {40, 40}}, {144, 2.0, {60, 60}}, {96, 1.0, {20, 20}}};
   for (const PreparedCase& c : cases) {
     window.Manager().SetDPI(c.dpi);
     window.Manager().SetDevicePixelRatio(c.ratio);

@@ -76,7 +76,7 @@ TEST_F(TimerTest, RemovedControlLosesItsTimers) {
   ASSERT_TRUE(window.Attach(root, {100, 100}));
   window.Manager().SetTimer(ticker, 1, 10);
   EXPECT_TRUE(window.Manager().HasTimer(ticker, 1));
-  root->Remove(ticker);  // deletes it
+  root->Remove(ticker);     // deletes it
   window.AdvanceTime(100);  // must not touch the deleted control
   EXPECT_FALSE(window.Manager().NextTimerDue().has_value());
 }

@@ -64,7 +64,8 @@ class TestWindow : public WindowImplBase {
     WindowImplBase::OnClick(msg);
   }
   LRESULT HandleCustomMessage(unsigned message, WPARAM wParam, LPARAM lParam, bool& handled) override {
-    if (message < WM_USER && message != WM_COPYDATA) return WindowImplBase::HandleCustomMessage(message, wParam, lParam, handled);
+    if (message < WM_USER && message != WM_COPYDATA)
+      return WindowImplBase::HandleCustomMessage(message, wParam, lParam, handled);
     {
       std::lock_guard lock(m_mutex);
       m_seen.push_back({message, wParam, lParam, std::this_thread::get_id()});

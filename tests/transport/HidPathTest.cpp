@@ -7,8 +7,8 @@
 namespace {
 
 struct PathCase {
-    const char* path;
-    uint16_t vendor, product, interface, collection;
+  const char* path;
+  uint16_t vendor, product, interface, collection;
 };
 
 void PrintTo(const PathCase& c, std::ostream* os) { *os << c.path; }
@@ -16,11 +16,11 @@ void PrintTo(const PathCase& c, std::ostream* os) { *os << c.path; }
 class HidPathParsers : public testing::TestWithParam<PathCase> {};
 
 TEST_P(HidPathParsers, ReadHexAfterMarkersIgnoringCase) {
-    const PathCase& c = GetParam();
-    EXPECT_EQ(ParseVendorId(c.path), c.vendor);
-    EXPECT_EQ(ParseProductId(c.path), c.product);
-    EXPECT_EQ(ParseInterfaceNumber(c.path), c.interface);
-    EXPECT_EQ(ParseCollectionNumber(c.path), c.collection);
+  const PathCase& c = GetParam();
+  EXPECT_EQ(ParseVendorId(c.path), c.vendor);
+  EXPECT_EQ(ParseProductId(c.path), c.product);
+  EXPECT_EQ(ParseInterfaceNumber(c.path), c.interface);
+  EXPECT_EQ(ParseCollectionNumber(c.path), c.collection);
 }
 
 INSTANTIATE_TEST_SUITE_P(

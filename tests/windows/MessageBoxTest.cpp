@@ -122,9 +122,15 @@ struct DpiCase {
 
 TEST_F(MessageBoxTest, OpensAtTheAcceptedDpiCentredAndLeavesTheOwnersScale) {
   const std::vector<DpiCase> cases = {
-      {96, 144, 144, 0}, {96, 192, 192, 0}, {144, 96, 96, 0}, {96, 48, 48, 0},
+      {96, 144, 144, 0},
+      {96, 192, 192, 0},
+      {144, 96, 96, 0},
+      {96, 48, 48, 0},
       // Values outside the list fall back to 96, whatever the owner's scale.
-      {96, 100, 96, 1}, {144, 100, 96, 1}, {96, 0, 96, 1}, {144, -144, 96, 1},
+      {96, 100, 96, 1},
+      {144, 100, 96, 1},
+      {96, 0, 96, 1},
+      {144, -144, 96, 1},
   };
   std::vector<std::string> lines;
   SetDebugOutputEnabled(true);

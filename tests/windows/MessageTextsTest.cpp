@@ -18,13 +18,24 @@ struct MessageRow {
 
 // The program's messages; the one with a number is filled in by FormatTextWithNumber.
 constexpr MessageRow kMessages[] = {
-    {"message_text_2", false},  {"message_text_4", false},  {"message_text_5", false},
-    {"message_text_6", false},  {"message_text_7", false},  {"message_text_16", true},
-    {"message_text_22", false}, {"message_text_25", false}, {"message_text_26", false},
-    {"message_text_27", false}, {"message_text_28", false}, {"message_text_29", false},
+    {"message_text_2", false},
+    {"message_text_4", false},
+    {"message_text_5", false},
+    {"message_text_6", false},
+    {"message_text_7", false},
+    {"message_text_16", true},
+    {"message_text_22", false},
+    {"message_text_25", false},
+    {"message_text_26", false},
+    {"message_text_27", false},
+    {"message_text_28", false},
+    {"message_text_29", false},
     // The box's own texts.
-    {"message_title_text", false}, {"message_default_text", false}, {"msg_confirm_text", false},
-    {"msg_cancel_text", false},    {"msg_close_tip_text", false},
+    {"message_title_text", false},
+    {"message_default_text", false},
+    {"msg_confirm_text", false},
+    {"msg_cancel_text", false},
+    {"msg_close_tip_text", false},
 };
 
 // Read through the resource manager, as the message box reads them.

@@ -46,11 +46,11 @@ void CButtonUI::SetEnabled(bool enabled) {
   if (!enabled) m_uButtonState &= ~(UISTATE_PUSHED | UISTATE_HOT | UISTATE_CAPTURED);
 }
 
-#define KORU_IMAGE_SETTER(Name, member)                 \
-  void CButtonUI::Set##Name(std::string_view image) {   \
-    if (image == member) return;                        \
-    member = image;                                     \
-    Invalidate();                                       \
+#define KORU_IMAGE_SETTER(Name, member)               \
+  void CButtonUI::Set##Name(std::string_view image) { \
+    if (image == member) return;                      \
+    member = image;                                   \
+    Invalidate();                                     \
   }
 KORU_IMAGE_SETTER(NormalImage, m_sNormalImage)
 KORU_IMAGE_SETTER(HotImage, m_sHotImage)

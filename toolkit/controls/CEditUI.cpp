@@ -185,10 +185,18 @@ void CEditUI::DoEvent(TEventUI& event) {
     case UIEVENT_KEYDOWN:
       if (!IsEnabled()) return;
       switch (event.chKey) {
-        case UIKEY_LEFT: MoveCaret(m_iCaret - 1, shift); return;
-        case UIKEY_RIGHT: MoveCaret(m_iCaret + 1, shift); return;
-        case UIKEY_HOME: MoveCaret(0, shift); return;
-        case UIKEY_END: MoveCaret(Length(), shift); return;
+        case UIKEY_LEFT:
+          MoveCaret(m_iCaret - 1, shift);
+          return;
+        case UIKEY_RIGHT:
+          MoveCaret(m_iCaret + 1, shift);
+          return;
+        case UIKEY_HOME:
+          MoveCaret(0, shift);
+          return;
+        case UIKEY_END:
+          MoveCaret(Length(), shift);
+          return;
         case UIKEY_RETURN:
           if (m_pManager) m_pManager->SendNotify(this, DUI_MSGTYPE_RETURN);
           return;
@@ -267,8 +275,8 @@ void CEditUI::PaintText(QPainter& painter) {
     CRenderEngine::DrawColor(painter, sel, m_dwSelectionColor);
   }
   UIRect textRect{rc.left - shift, rc.top, rc.right + 10000, rc.bottom};
-  CRenderEngine::DrawText(painter, m_pManager, textRect, ToUtf8(shown), GetStateTextColor(),
-                          m_iFont, (m_uTextStyle & ~(UI_TEXT_CENTER | UI_TEXT_RIGHT | UI_TEXT_END_ELLIPSIS)));
+  CRenderEngine::DrawText(painter, m_pManager, textRect, ToUtf8(shown), GetStateTextColor(), m_iFont,
+                          (m_uTextStyle & ~(UI_TEXT_CENTER | UI_TEXT_RIGHT | UI_TEXT_END_ELLIPSIS)));
   if (IsFocused() && !m_bReadOnly) {
     int x = rc.left + caretX - shift;
     UIRect caret{x, rc.top + (rc.GetHeight() - metrics.height()) / 2, x + 1,

@@ -78,8 +78,8 @@ void CProgressUI::PaintForeImage(QPainter& painter) {
   std::string modify = "dest='" + std::to_string(rel.left) + "," + std::to_string(rel.top) + "," +
                        std::to_string(rel.right) + "," + std::to_string(rel.bottom) + "'";
   if (!m_bStretchForeImage) {
-    modify += " source='" + std::to_string(rel.left) + "," + std::to_string(rel.top) + "," +
-              std::to_string(rel.right) + "," + std::to_string(rel.bottom) + "'";
+    modify += " source='" + std::to_string(rel.left) + "," + std::to_string(rel.top) + "," + std::to_string(rel.right) +
+              "," + std::to_string(rel.bottom) + "'";
   }
   DrawImage(painter, m_sForeImage, modify);
 }

@@ -66,7 +66,8 @@ void CScrollBarUI::UpdateThumb() {
   int thumb = std::max(length * length / std::max(1, length + m_nRange), std::min(length, 12));
   int travel = length - thumb;
   int offset = m_nRange > 0 ? travel * m_nScrollPos / m_nRange : 0;
-  if (m_bHorizontal) m_rcThumb = {m_rcItem.left + offset, m_rcItem.top, m_rcItem.left + offset + thumb, m_rcItem.bottom};
+  if (m_bHorizontal)
+    m_rcThumb = {m_rcItem.left + offset, m_rcItem.top, m_rcItem.left + offset + thumb, m_rcItem.bottom};
   else m_rcThumb = {m_rcItem.left, m_rcItem.top + offset, m_rcItem.right, m_rcItem.top + offset + thumb};
 }
 

@@ -178,12 +178,20 @@ void CContainerUI::SetScrollPos(UISize pos) {
   if (m_pManager) m_pManager->SendNotify(this, DUI_MSGTYPE_SCROLL);
 }
 
-void CContainerUI::LineUp() { SetScrollPos({GetScrollPos().cx, GetScrollPos().cy - (m_nScrollStepSize > 0 ? m_nScrollStepSize : 8)}); }
-void CContainerUI::LineDown() { SetScrollPos({GetScrollPos().cx, GetScrollPos().cy + (m_nScrollStepSize > 0 ? m_nScrollStepSize : 8)}); }
+void CContainerUI::LineUp() {
+  SetScrollPos({GetScrollPos().cx, GetScrollPos().cy - (m_nScrollStepSize > 0 ? m_nScrollStepSize : 8)});
+}
+void CContainerUI::LineDown() {
+  SetScrollPos({GetScrollPos().cx, GetScrollPos().cy + (m_nScrollStepSize > 0 ? m_nScrollStepSize : 8)});
+}
 void CContainerUI::PageUp() { SetScrollPos({GetScrollPos().cx, GetScrollPos().cy - GetContentRect().GetHeight()}); }
 void CContainerUI::PageDown() { SetScrollPos({GetScrollPos().cx, GetScrollPos().cy + GetContentRect().GetHeight()}); }
-void CContainerUI::LineLeft() { SetScrollPos({GetScrollPos().cx - (m_nScrollStepSize > 0 ? m_nScrollStepSize : 8), GetScrollPos().cy}); }
-void CContainerUI::LineRight() { SetScrollPos({GetScrollPos().cx + (m_nScrollStepSize > 0 ? m_nScrollStepSize : 8), GetScrollPos().cy}); }
+void CContainerUI::LineLeft() {
+  SetScrollPos({GetScrollPos().cx - (m_nScrollStepSize > 0 ? m_nScrollStepSize : 8), GetScrollPos().cy});
+}
+void CContainerUI::LineRight() {
+  SetScrollPos({GetScrollPos().cx + (m_nScrollStepSize > 0 ? m_nScrollStepSize : 8), GetScrollPos().cy});
+}
 
 void CContainerUI::ScrollIntoView(CControlUI* child) {
   if (!child || !m_pVerticalScrollBar) return;
@@ -198,7 +206,8 @@ void CContainerUI::ScrollIntoView(CControlUI* child) {
 UIRect CContainerUI::GetContentRect() const {
   UIRect rc = m_rcItem.Deflate(m_rcInset);
   if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible()) rc.right -= m_pVerticalScrollBar->GetFixedWidth();
-  if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible()) rc.bottom -= m_pHorizontalScrollBar->GetFixedHeight();
+  if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible())
+    rc.bottom -= m_pHorizontalScrollBar->GetFixedHeight();
   return rc;
 }
 
@@ -272,9 +281,13 @@ void CContainerUI::SetInternVisible(bool visible) {
 void CContainerUI::DoEvent(TEventUI& event) {
   if (event.Type == UIEVENT_SCROLLWHEEL && m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible() && IsEnabled()) {
     if (event.wParam == 0) {
-      LineUp(); LineUp(); LineUp();
+      LineUp();
+      LineUp();
+      LineUp();
     } else {
-      LineDown(); LineDown(); LineDown();
+      LineDown();
+      LineDown();
+      LineDown();
     }
     return;
   }

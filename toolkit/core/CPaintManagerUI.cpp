@@ -68,9 +68,7 @@ struct CPaintManagerUI::Resources {
   std::unordered_map<std::string, TDrawInfo, NameHash, std::equal_to<>> drawInfos;
 };
 
-CPaintManagerUI::CPaintManagerUI() : m_res(std::make_unique<Resources>()) {
-  Process().managers.push_back(this);
-}
+CPaintManagerUI::CPaintManagerUI() : m_res(std::make_unique<Resources>()) { Process().managers.push_back(this); }
 
 CPaintManagerUI::~CPaintManagerUI() {
   auto& managers = Process().managers;
@@ -201,8 +199,9 @@ void CPaintManagerUI::ReapObjects(CControlUI* control) {
     for (const std::string& name : renamed) {
       CControlUI* other = m_pRoot->FindControl(
           [&](CControlUI* c) -> CControlUI* {
-            return (std::find(leaving.begin(), leaving.end(), c) == leaving.end() && EqualsNoCase(c->GetName(), name)) ? c
-                                                                                                                      : nullptr;
+            return (std::find(leaving.begin(), leaving.end(), c) == leaving.end() && EqualsNoCase(c->GetName(), name))
+                       ? c
+                       : nullptr;
           },
           UIFIND_ALL);
       if (other) RegisterName(other);
@@ -326,13 +325,9 @@ UISize CPaintManagerUI::GetDeviceSize() const {
   return {static_cast<int>(m_szClient.cx * GetScale() + 0.5), static_cast<int>(m_szClient.cy * GetScale() + 0.5)};
 }
 
-UIPoint CPaintManagerUI::ToLogical(UIPoint pt) const {
-  return {pt.x * 96 / m_nDPI, pt.y * 96 / m_nDPI};
-}
+UIPoint CPaintManagerUI::ToLogical(UIPoint pt) const { return {pt.x * 96 / m_nDPI, pt.y * 96 / m_nDPI}; }
 
-UIPoint CPaintManagerUI::ToDevice(UIPoint pt) const {
-  return {(pt.x * m_nDPI + 95) / 96, (pt.y * m_nDPI + 95) / 96};
-}
+UIPoint CPaintManagerUI::ToDevice(UIPoint pt) const { return {(pt.x * m_nDPI + 95) / 96, (pt.y * m_nDPI + 95) / 96}; }
 
 // ---- notifications, tasks and timers -----------------------------------------
 

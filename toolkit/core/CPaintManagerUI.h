@@ -195,8 +195,8 @@ class CPaintManagerUI {
   // Fonts: slot -1 is the default font. Sizes are pixel heights at 96 DPI.
   void AddFont(int id, std::string_view family, int size, bool bold = false, bool underline = false,
                bool italic = false, bool shared = false);
-  void SetDefaultFont(std::string_view family, int size, bool bold = false, bool underline = false,
-                      bool italic = false, bool shared = false);
+  void SetDefaultFont(std::string_view family, int size, bool bold = false, bool underline = false, bool italic = false,
+                      bool shared = false);
   void RemoveAllFonts();
   bool HasFont(int id) const;
   const QFont& GetFont(int id) const;

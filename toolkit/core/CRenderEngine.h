@@ -3,9 +3,9 @@
 #include <QBrush>
 #include <QImage>
 #include <cstdint>
-#include <unordered_map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "toolkit/core/UIDefs.h"
 
@@ -62,9 +62,8 @@ class CRenderEngine {
   static void DrawRoundRect(QPainter& painter, const UIRect& rc, UISize round, UIColor color);
   // Draws an image string inside `item`; `modify` is a second attribute list
   // that overrides the first (a control's state image plus a dest, for example).
-  static bool DrawImageString(QPainter& painter, CPaintManagerUI* manager, const UIRect& item,
-                              std::string_view image, std::string_view modify = {},
-                              const TLightLayer* light = nullptr);
+  static bool DrawImageString(QPainter& painter, CPaintManagerUI* manager, const UIRect& item, std::string_view image,
+                              std::string_view modify = {}, const TLightLayer* light = nullptr);
   static bool DrawImage(QPainter& painter, const TImageInfo& info, const UIRect& dest, const TDrawInfo& draw,
                         const TLightLayer* light = nullptr);
   static void DrawText(QPainter& painter, CPaintManagerUI* manager, const UIRect& rc, std::string_view text,

@@ -49,7 +49,8 @@ bool CResourceManager::LoadLanguage(const std::string& path) {
   pugi::xml_document doc;
   pugi::xml_parse_result parsed = doc.load_file(full.c_str());
   if (!parsed) {
-    if (koru::DebugOutputEnabled()) koru::DebugOutput("language file not loaded: " + full + ": " + parsed.description());
+    if (koru::DebugOutputEnabled())
+      koru::DebugOutput("language file not loaded: " + full + ": " + parsed.description());
     return false;
   }
   std::unordered_map<std::string, std::string> texts;

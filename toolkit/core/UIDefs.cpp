@@ -108,7 +108,10 @@ std::vector<std::pair<std::string, std::string>> ParseAttributeList(std::string_
     }
     ++i;  // '='
     while (i < list.size() && std::isspace(static_cast<unsigned char>(list[i]))) ++i;
-    if (i >= list.size()) { out.emplace_back(std::move(name), std::string()); break; }
+    if (i >= list.size()) {
+      out.emplace_back(std::move(name), std::string());
+      break;
+    }
     char quote = list[i];
     std::string value;
     if (quote == '"' || quote == '\'') {

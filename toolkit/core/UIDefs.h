@@ -39,7 +39,12 @@ struct UIRect {
   UIRect Deflate(const UIRect& inset) const {
     return {left + inset.left, top + inset.top, right - inset.right, bottom - inset.bottom};
   }
-  void Offset(int dx, int dy) { left += dx; right += dx; top += dy; bottom += dy; }
+  void Offset(int dx, int dy) {
+    left += dx;
+    right += dx;
+    top += dy;
+    bottom += dy;
+  }
   UIPoint Center() const { return {(left + right) / 2, (top + bottom) / 2}; }
 };
 

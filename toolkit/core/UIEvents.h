@@ -62,8 +62,8 @@ struct TEventUI {
   CControlUI* pSender = nullptr;
   std::uint64_t dwTimestamp = 0;
   UIPoint ptMouse;
-  char32_t chKey = 0;     // character of UIEVENT_CHAR, key code of key events
-  unsigned wKeyState = 0; // UIKeyState bits
+  char32_t chKey = 0;         // character of UIEVENT_CHAR, key code of key events
+  unsigned wKeyState = 0;     // UIKeyState bits
   std::uintptr_t wParam = 0;  // timer id, wheel direction (0 up, 1 down)
   std::intptr_t lParam = 0;
 };

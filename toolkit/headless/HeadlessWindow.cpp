@@ -47,9 +47,7 @@ CControlUI* HeadlessWindow::Reachable(std::string_view name) {
   return control;
 }
 
-void HeadlessWindow::MoveTo(UIPoint pt) {
-  m_manager.OnMouseMove(Device(pt));
-}
+void HeadlessWindow::MoveTo(UIPoint pt) { m_manager.OnMouseMove(Device(pt)); }
 
 void HeadlessWindow::ClickAt(UIPoint pt) {
   MoveTo(pt);

@@ -70,6 +70,5 @@ void CTabLayoutUI::SetAttribute(std::string_view name, std::string_view value) {
   if (EqualsNoCase(name, "selectedid")) {
     int index = koru::ui::ParseInt(value);
     if (!SelectItem(index, false)) m_iInitSel = index;
-  }
-  else CContainerUI::SetAttribute(name, value);
+  } else CContainerUI::SetAttribute(name, value);
 }

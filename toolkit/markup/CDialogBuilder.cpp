@@ -27,8 +27,8 @@ void Trace(const std::string& line) {
 
 }  // namespace
 
-CControlUI* CDialogBuilder::Create(std::string_view source, IDialogBuilderCallback* callback,
-                                   CPaintManagerUI* manager, CControlUI* parent) {
+CControlUI* CDialogBuilder::Create(std::string_view source, IDialogBuilderCallback* callback, CPaintManagerUI* manager,
+                                   CControlUI* parent) {
   m_pCallback = callback;
   m_sError.clear();
   if (g_nesting >= kMaxNesting) {

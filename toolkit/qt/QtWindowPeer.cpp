@@ -38,21 +38,35 @@ unsigned KeyState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt
 // Qt's key to the classic virtual-key number the toolkit's key events carry; 0 when none.
 unsigned VirtualKey(int key) {
   switch (key) {
-    case Qt::Key_Backspace: return UIKEY_BACK;
-    case Qt::Key_Tab: return UIKEY_TAB;
-    case Qt::Key_Backtab: return UIKEY_TAB;
+    case Qt::Key_Backspace:
+      return UIKEY_BACK;
+    case Qt::Key_Tab:
+      return UIKEY_TAB;
+    case Qt::Key_Backtab:
+      return UIKEY_TAB;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return UIKEY_RETURN;
-    case Qt::Key_Escape: return UIKEY_ESCAPE;
-    case Qt::Key_End: return UIKEY_END;
-    case Qt::Key_Home: return UIKEY_HOME;
-    case Qt::Key_Left: return UIKEY_LEFT;
-    case Qt::Key_Up: return UIKEY_UP;
-    case Qt::Key_Right: return UIKEY_RIGHT;
-    case Qt::Key_Down: return UIKEY_DOWN;
-    case Qt::Key_Delete: return UIKEY_DELETE;
-    case Qt::Key_Space: return 0x20;
-    default: break;
+    case Qt::Key_Enter:
+      return UIKEY_RETURN;
+    case Qt::Key_Escape:
+      return UIKEY_ESCAPE;
+    case Qt::Key_End:
+      return UIKEY_END;
+    case Qt::Key_Home:
+      return UIKEY_HOME;
+    case Qt::Key_Left:
+      return UIKEY_LEFT;
+    case Qt::Key_Up:
+      return UIKEY_UP;
+    case Qt::Key_Right:
+      return UIKEY_RIGHT;
+    case Qt::Key_Down:
+      return UIKEY_DOWN;
+    case Qt::Key_Delete:
+      return UIKEY_DELETE;
+    case Qt::Key_Space:
+      return 0x20;
+    default:
+      break;
   }
   if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<unsigned>(UIKEY_A + (key - Qt::Key_A));
   if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<unsigned>(0x30 + (key - Qt::Key_0));
@@ -307,13 +321,9 @@ void QtWindowPeer::SetTopmost(bool topmost) {
   if (visible) m_widget->show();  // changing the flags hides a shown widget
 }
 
-void QtWindowPeer::Invalidate(const UIRect& rc) {
-  m_widget->update(rc.left, rc.top, rc.GetWidth(), rc.GetHeight());
-}
+void QtWindowPeer::Invalidate(const UIRect& rc) { m_widget->update(rc.left, rc.top, rc.GetWidth(), rc.GetHeight()); }
 
-void QtWindowPeer::SetCursor(int cursor) {
-  m_widget->setCursor(cursor ? Qt::PointingHandCursor : Qt::ArrowCursor);
-}
+void QtWindowPeer::SetCursor(int cursor) { m_widget->setCursor(cursor ? Qt::PointingHandCursor : Qt::ArrowCursor); }
 
 void QtWindowPeer::SetIcon(std::string_view image) { m_widget->setWindowIcon(SkinIcon(image)); }
 

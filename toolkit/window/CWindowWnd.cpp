@@ -205,11 +205,20 @@ LRESULT CWindowWnd::DefWindowProc(unsigned message, WPARAM wParam, LPARAM) {
     case WM_SYSCOMMAND:
       if (!m_peer) return 0;
       switch (wParam & 0xFFF0) {
-        case SC_MINIMIZE: m_peer->Minimize(); break;
-        case SC_MAXIMIZE: m_peer->Maximize(); break;
-        case SC_RESTORE: m_peer->Restore(); break;
-        case SC_CLOSE: PostMessage(WM_CLOSE, 0, 0); break;
-        default: break;
+        case SC_MINIMIZE:
+          m_peer->Minimize();
+          break;
+        case SC_MAXIMIZE:
+          m_peer->Maximize();
+          break;
+        case SC_RESTORE:
+          m_peer->Restore();
+          break;
+        case SC_CLOSE:
+          PostMessage(WM_CLOSE, 0, 0);
+          break;
+        default:
+          break;
       }
       return 0;
     case WM_SIZE:
@@ -359,8 +368,8 @@ bool CWindowWnd::IsCaptionPoint(UIPoint pt) const {
   UIRect caption = m_pManager->GetCaptionRect();
   UISize client = m_pManager->GetClientSize();
   // The caption's right edge counts from the window's right side.
-  bool inside = pt.x >= caption.left && pt.x < client.cx - caption.right && pt.y >= caption.top &&
-                pt.y < caption.bottom;
+  bool inside =
+      pt.x >= caption.left && pt.x < client.cx - caption.right && pt.y >= caption.top && pt.y < caption.bottom;
   if (!inside) return false;
   // Controls that act on a press keep it; labels and plain areas drag the window.
   if (m_pManager->IsUpdateNeeded()) m_pManager->Paint();  // hit-testing needs a current layout

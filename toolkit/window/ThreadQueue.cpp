@@ -81,7 +81,7 @@ void ThreadQueue::SetWaker(std::function<void()> waker) {
 }
 
 std::optional<LRESULT> ThreadQueue::SendFrom(ThreadQueue& sender, QueuedMessage message,
-                              std::optional<std::chrono::steady_clock::time_point> deadline) {
+                                             std::optional<std::chrono::steady_clock::time_point> deadline) {
   auto send = std::make_shared<PendingSend>();
   send->message = std::move(message);
   send->sender = sender.shared_from_this();

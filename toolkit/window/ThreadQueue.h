@@ -46,7 +46,7 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
   // incoming sends) until this queue's thread has handled the message.
   // nullopt when the queue has closed or the deadline passed first.
   std::optional<LRESULT> SendFrom(ThreadQueue& sender, QueuedMessage message,
-                   std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
+                                  std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
   // Something changed for this thread (a timer, posted work, a repaint).
   void Wake();
   // An extra way to wake the thread, for hosts that sleep in their own event loop.

@@ -80,13 +80,26 @@ LRESULT WindowImplBase::HandleMessage(unsigned message, WPARAM wParam, LPARAM lP
   LRESULT result = HandleCustomMessage(message, wParam, lParam, handled);
   if (handled) return result;
   switch (message) {
-    case WM_CREATE: result = OnCreate(message, wParam, lParam, handled); break;
-    case WM_CLOSE: result = OnClose(message, wParam, lParam, handled); break;
-    case WM_DESTROY: result = OnDestroy(message, wParam, lParam, handled); break;
-    case WM_TIMER: result = OnTimer(message, wParam, lParam, handled); break;
-    case WM_KILLFOCUS: result = OnKillFocus(message, wParam, lParam, handled); break;
-    case WM_SYSCOMMAND: result = OnSysCommand(message, wParam, lParam, handled); break;
-    default: break;
+    case WM_CREATE:
+      result = OnCreate(message, wParam, lParam, handled);
+      break;
+    case WM_CLOSE:
+      result = OnClose(message, wParam, lParam, handled);
+      break;
+    case WM_DESTROY:
+      result = OnDestroy(message, wParam, lParam, handled);
+      break;
+    case WM_TIMER:
+      result = OnTimer(message, wParam, lParam, handled);
+      break;
+    case WM_KILLFOCUS:
+      result = OnKillFocus(message, wParam, lParam, handled);
+      break;
+    case WM_SYSCOMMAND:
+      result = OnSysCommand(message, wParam, lParam, handled);
+      break;
+    default:
+      break;
   }
   if (handled) return result;
   return CWindowWnd::HandleMessage(message, wParam, lParam);

@@ -103,8 +103,8 @@ bool PostMessageWithPayload(HWND hwnd, unsigned message, std::unique_ptr<Message
   return Post(QueuedMessage{hwnd, message, wParam, lParam, std::move(payload), slot});
 }
 
-LRESULT SendMessageWithPayload(HWND hwnd, unsigned message, std::unique_ptr<MessagePayload> payload,
-                               PayloadSlot slot, WPARAM wParam, LPARAM lParam) {
+LRESULT SendMessageWithPayload(HWND hwnd, unsigned message, std::unique_ptr<MessagePayload> payload, PayloadSlot slot,
+                               WPARAM wParam, LPARAM lParam) {
   return Send(QueuedMessage{hwnd, message, wParam, lParam, std::move(payload), slot}, std::nullopt).value_or(0);
 }
 
@@ -112,8 +112,7 @@ LRESULT SendCopyData(HWND to, HWND from, std::uintptr_t kind, std::span<const st
   auto data = std::make_unique<COPYDATASTRUCT>();
   data->dwData = kind;
   data->bytes.assign(bytes.begin(), bytes.end());
-  return SendMessageWithPayload(to, WM_COPYDATA, std::move(data), PayloadSlot::LParam,
-                                reinterpret_cast<WPARAM>(from));
+  return SendMessageWithPayload(to, WM_COPYDATA, std::move(data), PayloadSlot::LParam, reinterpret_cast<WPARAM>(from));
 }
 
 bool PostMenuCommand(HWND owner, std::unique_ptr<MenuCmd> command) {

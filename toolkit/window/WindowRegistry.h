@@ -31,8 +31,8 @@ std::optional<LRESULT> SendMessageTimeout(HWND hwnd, unsigned message, WPARAM wP
 // Posts a message that owns its attachment; the attachment's address goes into `slot`.
 bool PostMessageWithPayload(HWND hwnd, unsigned message, std::unique_ptr<MessagePayload> payload, PayloadSlot slot,
                             WPARAM wParam = 0, LPARAM lParam = 0);
-LRESULT SendMessageWithPayload(HWND hwnd, unsigned message, std::unique_ptr<MessagePayload> payload,
-                               PayloadSlot slot, WPARAM wParam = 0, LPARAM lParam = 0);
+LRESULT SendMessageWithPayload(HWND hwnd, unsigned message, std::unique_ptr<MessagePayload> payload, PayloadSlot slot,
+                               WPARAM wParam = 0, LPARAM lParam = 0);
 // WM_COPYDATA: the receiver sees a copy of `bytes` for the duration of its handler.
 LRESULT SendCopyData(HWND to, HWND from, std::uintptr_t kind, std::span<const std::uint8_t> bytes);
 // The menu command record travels in wParam of kMenuCommandMessage.

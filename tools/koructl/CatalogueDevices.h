@@ -10,14 +10,14 @@
 namespace koru::tool {
 
 struct PresentDevice {
-    int row = -1;          // DeviceInterfaceTable row of the command interface
-    uint16_t kind = 0;
-    uint16_t vendorId = 0;
-    uint16_t productId = 0;
-    uint16_t version = 0;
-    std::string path;
-    bool simulated = false;
-    hid::OpenError openError = hid::OpenError::None;  // why it could not be opened
+  int row = -1;  // DeviceInterfaceTable row of the command interface
+  uint16_t kind = 0;
+  uint16_t vendorId = 0;
+  uint16_t productId = 0;
+  uint16_t version = 0;
+  std::string path;
+  bool simulated = false;
+  hid::OpenError openError = hid::OpenError::None;  // why it could not be opened
 };
 
 // "keyboard", "mouse", "mousepad" or "headset".

@@ -12,21 +12,21 @@
 namespace koru::tool {
 
 enum ExitCode {
-    kExitOk = 0,
-    kExitFailure = 1,       // the device answered with an error, or not at all
-    kExitUsage = 2,
-    kExitNoDevice = 3,
-    kExitPermission = 4,
-    kExitNotRunning = 5,     // sim: no KORU7315 on the session bus (or no session bus)
-    kExitNotSimulating = 6,  // sim: KORU7315 runs without simulated devices
+  kExitOk = 0,
+  kExitFailure = 1,  // the device answered with an error, or not at all
+  kExitUsage = 2,
+  kExitNoDevice = 3,
+  kExitPermission = 4,
+  kExitNotRunning = 5,     // sim: no KORU7315 on the session bus (or no session bus)
+  kExitNotSimulating = 6,  // sim: KORU7315 runs without simulated devices
 };
 
 struct ToolContext {
-    CDeviceChannel& channel;
-    const PresentDevice& device;
-    std::ostream& out;
-    std::ostream& err;
-    int profile = -1;  // -1: the active one
+  CDeviceChannel& channel;
+  const PresentDevice& device;
+  std::ostream& out;
+  std::ostream& err;
+  int profile = -1;  // -1: the active one
 };
 
 int ShowDeviceInfo(ToolContext& context);

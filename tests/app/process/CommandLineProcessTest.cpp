@@ -47,12 +47,11 @@ TEST_P(CommandLineProcess, AnswersAndEnds) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CommandLineProcess,
-    ::testing::Values(RunCase{{"--help"}, "", 0, "Usage: koru7315", nullptr},
-                      RunCase{{"--version"}, "", 0, "koru7315 ", nullptr},
-                      RunCase{{"--frobnicate"}, "", 2, nullptr, "unknown option '--frobnicate'"},
-                      RunCase{{"--simulate", "toaster"}, "", 2, nullptr, "mouse-receiver"},
-                      RunCase{{}, "toaster", 2, nullptr, "KORU_SIMULATE"}));
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLineProcess,
+                         ::testing::Values(RunCase{{"--help"}, "", 0, "Usage: koru7315", nullptr},
+                                           RunCase{{"--version"}, "", 0, "koru7315 ", nullptr},
+                                           RunCase{{"--frobnicate"}, "", 2, nullptr, "unknown option '--frobnicate'"},
+                                           RunCase{{"--simulate", "toaster"}, "", 2, nullptr, "mouse-receiver"},
+                                           RunCase{{}, "toaster", 2, nullptr, "KORU_SIMULATE"}));
 
 }  // namespace

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "app/SimulatorMessages.h"
-#include "tests/app/process/ProgramEnvironment.h"
 #include "platform/hid/VirtualHidBus.h"
+#include "tests/app/process/ProgramEnvironment.h"
 
 namespace {
 

@@ -69,7 +69,8 @@ TEST(QtHostRatioTest, AtScaleFactorTwoThePictureHasTwiceThePixelsAndTipsShow) {
   ASSERT_NE(peer, nullptr);
   QWidget* widget = peer->Widget();
   CPaintManagerUI& pm = window->GetPaintManager();
-  RunUntil(*window, [&] { return !pm.GetImage().isNull() && widget->isVisible(); }, 2000);
+  RunUntil(
+      *window, [&] { return !pm.GetImage().isNull() && widget->isVisible(); }, 2000);
 
   EXPECT_EQ(window->GetWindowRect(), (UIRect{40, 30, 160, 110}));
   EXPECT_DOUBLE_EQ(pm.GetDevicePixelRatio(), 2.0);
@@ -92,7 +93,8 @@ TEST(QtHostRatioTest, AtScaleFactorTwoThePictureHasTwiceThePixelsAndTipsShow) {
   QPointF at(120 - 15, 15);
   QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(widget, &move);
-  RunUntil(*window, [] { return QToolTip::isVisible(); }, 5000);
+  RunUntil(
+      *window, [] { return QToolTip::isVisible(); }, 5000);
   EXPECT_TRUE(QToolTip::isVisible());
   EXPECT_EQ(QToolTip::text(), "Minimise");
 

@@ -2,6 +2,8 @@
 // the manager's image on the screen, Qt input reaching the caption buttons.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -10,12 +12,10 @@
 #include <QWidget>
 #include <atomic>
 #include <csignal>
-#include <thread>
-#include <iostream>
 #include <cstdlib>
+#include <iostream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <thread>
 
 #include "platform/RegisteredMessages.h"
 #include "toolkit/core/CPaintManagerUI.h"
@@ -175,8 +175,10 @@ TEST(QtHostSmokeTest, SampleWindowShowsOnXvfbAndItsCloseButtonWorks) {
   // A click on "closebtn" through Qt's mouse events closes and deletes the window.
   QWidget* widget = peer->Widget();
   QPointF at(420 - 18, 18);
-  QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
   QCoreApplication::sendEvent(widget, &press);
   QCoreApplication::sendEvent(widget, &release);
   koru::RunMessageLoopUntil([&] { return !IsWindow(hwnd); });
