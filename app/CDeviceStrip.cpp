@@ -206,8 +206,8 @@ void CDeviceStrip::OnInterfaceAttached(int slot) {
   const bool receiver = IsReceiverKind(record->kind);
   if (record->role == kRoleCommand) {
     AttachCommand(slot, *record, *device);
-  } else if (!device->page->IsNotifyEndpointOpen(receiver)) {
-    device->page->OpenNotifyEndpoint(receiver, record->path);
+  } else if (!device->page->Connection().IsNotifyEndpointOpen(receiver)) {
+    device->page->Connection().OpenNotifyEndpoint(receiver, record->path);
   }
 }
 
@@ -227,7 +227,7 @@ void CDeviceStrip::AttachCommand(int slot, const InterfaceSlot& record, Device& 
   }
   CKestroUSBDevice& page = *device.page;
   if (page.IsChannelOpen()) return;
-  if (!page.OpenCommandEndpoint(receiver, record.path, ConnectionModeFor(record.kind)))
+  if (!page.Connection().OpenCommandEndpoint(receiver, record.path, ConnectionModeFor(record.kind)))
     Trace("command endpoint did not open: " + record.path);
   // A receiver's tab waits for the link check of the connect timer.
   if (!receiver) Show(device);
@@ -242,7 +242,7 @@ void CDeviceStrip::OnInterfaceDetached(int slot) {
   Device* device = Find(CableRowOf(commandRow));
   if (device == nullptr) return;
   if (record->role == kRoleCommand) DetachCommand(*record, *device);
-  else device->page->CloseNotifyEndpoint(IsReceiverKind(record->kind));
+  else device->page->Connection().CloseNotifyEndpoint(IsReceiverKind(record->kind));
 }
 
 void CDeviceStrip::DetachCommand(const InterfaceSlot& record, Device& device) {
@@ -253,8 +253,7 @@ void CDeviceStrip::DetachCommand(const InterfaceSlot& record, Device& device) {
   const bool receiver = IsReceiverKind(record.kind);
   if (!twinConnected) {
     if (CableKindOf(record.kind) == kKindMouse) Trace("鼠标设备丢失");
-    device.page->CloseCommandEndpoint(false);
-    device.page->CloseCommandEndpoint(true);
+    device.page->Connection().CloseCommandEndpoints();
     // Gone from both paths: nothing to animate until it comes back.
     device.page->StopLightThread();
     Remove(device);
@@ -262,18 +261,14 @@ void CDeviceStrip::DetachCommand(const InterfaceSlot& record, Device& device) {
     SwitchConnection(device, false, twin->path);
   } else {
     // The cable carries the device; the receiver's endpoint is dead.
-    device.page->CloseCommandEndpoint(true);
+    device.page->Connection().CloseCommandEndpoint(true);
   }
 }
 
 void CDeviceStrip::SwitchConnection(Device& device, bool toCable, const std::string& path) {
   CKestroUSBDevice& page = *device.page;
   const bool receiver = !toCable;
-  // The open cancels an exchange blocked on either endpoint instead of waiting
-  // out its time-out; leaving the cable also closes the cable's dead endpoint.
-  const bool opened =
-      page.OpenCommandEndpoint(receiver, path, receiver ? CDeviceChannel::kReceiverMode : CDeviceChannel::kCableMode);
-  if (!opened) {
+  if (!page.Connection().SwitchTo(receiver, path)) {
     Trace("switching the device's path failed: " + path);
     Remove(device);
     return;
@@ -282,7 +277,7 @@ void CDeviceStrip::SwitchConnection(Device& device, bool toCable, const std::str
     // The link is asked once (inside the power read) rather than waited for
     // here: the link timer shows or hides the tab as it comes and goes.
     if (page.IsWirelessCapable()) page.UpdatePowerStatus();
-    BeginSession(page.Channel());
+    page.Connection().BeginSession();
     device.item->ArmLink(tabtimer::kLinkFirstMs);
     page.SyncWithDevice();
   } else {

@@ -7,7 +7,7 @@
 #include "app/DevicePageLists.h"
 #include "app/IDevicePage.h"
 #include "catalogue/InterfaceSlot.h"
-#include "devices/LightingTables.h"
+#include "devices/core/LightingTables.h"
 
 namespace {
 

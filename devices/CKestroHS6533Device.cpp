@@ -1,11 +1,13 @@
 #include "devices/CKestroHS6533Device.h"
 
-#include "devices/EffectTables.h"
+#include "devices/core/EffectTables.h"
 #include "profiles/CHs6533Profiledata.h"
 
-CKestroHS6533Device::CKestroHS6533Device() : CKestroUSBDevice(kKindHeadset, "KestroHS6533Device") {}
+CKestroHS6533Device::CKestroHS6533Device() : CKestroUSBDevice(kKindHeadset, "KestroHS6533Device") {
+  engine_.Configure({.effects = koru::LightStripEffects()});
+}
 
-// The light thread calls this kind's steps, so it stops before the kind goes.
+// Stopped before the kind goes, so no pass runs on a page half taken down.
 CKestroHS6533Device::~CKestroHS6533Device() { StopLightThread(); }
 
 void CKestroHS6533Device::BuildDeviceControls() {
@@ -13,10 +15,6 @@ void CKestroHS6533Device::BuildDeviceControls() {
 }
 
 void CKestroHS6533Device::SeedRippleFromTriggers() { Ripple().SeedFromTriggers(GetLightCount()); }
-
-std::span<const CKestroUSBDevice::EffectSlot> CKestroHS6533Device::EffectTable() const {
-  return koru::LightStripEffects();
-}
 
 std::unique_ptr<CBasicProfiledata> CKestroHS6533Device::MakeProfile() const {
   return std::make_unique<CHs6533Profiledata>();

@@ -15,5 +15,4 @@ class CKestroHS6533Device : public CKestroUSBDevice {
 
  protected:
   std::unique_ptr<CBasicProfiledata> MakeProfile() const override;
-  std::span<const EffectSlot> EffectTable() const override;
 };

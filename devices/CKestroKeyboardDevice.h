@@ -12,12 +12,10 @@ class CKestroKeyboardDevice : public CKestroUSBDevice {
   void BuildDeviceControls() override;
   void UpdatePowerStatus() override { ReadPowerIntoIndicator(true); }
   bool IsWirelessLinkUp() override { return ReceiverLinkAnswers(); }
-  // Effect 1: the grid's columns take wheel colours 7 apart that move with the
-  // phase; in single colour the flow curve moves across them instead.
+  // Effect 1 (see koru::StepColumnsWave).
   void StepColumnsWave();
 
  protected:
   std::unique_ptr<CBasicProfiledata> MakeProfile() const override;
-  std::span<const EffectSlot> EffectTable() const override;
   const char* LightThreadExitLine() const override { return "KB灯光线程设定退出"; }
 };

@@ -1,13 +1,15 @@
 #include "devices/CKestroMouseDevice.h"
 
 #include "controls/CSelectPanelUI.h"
-#include "devices/EffectTables.h"
+#include "devices/core/EffectTables.h"
 #include "profiles/CMouseProfiledata.h"
 #include "toolkit/core/CContainerUI.h"
 
-CKestroMouseDevice::CKestroMouseDevice() : CKestroUSBDevice(kKindMouse, "KestroMouseDevice") {}
+CKestroMouseDevice::CKestroMouseDevice() : CKestroUSBDevice(kKindMouse, "KestroMouseDevice") {
+  engine_.Configure({.effects = koru::MouseEffects(), .playsLightRecords = false});
+}
 
-// The light thread calls this kind's steps, so it stops before the kind goes.
+// Stopped before the kind goes, so no pass runs on a page half taken down.
 CKestroMouseDevice::~CKestroMouseDevice() { StopLightThread(); }
 
 void CKestroMouseDevice::BuildDeviceControls() {
@@ -19,8 +21,6 @@ void CKestroMouseDevice::BuildDeviceControls() {
       BindPictureContainer(static_cast<CContainerUI*>(child->GetInterface(DUI_CTR_CONTAINER)), true);
   }
 }
-
-std::span<const CKestroUSBDevice::EffectSlot> CKestroMouseDevice::EffectTable() const { return koru::MouseEffects(); }
 
 std::unique_ptr<CBasicProfiledata> CKestroMouseDevice::MakeProfile() const {
   return std::make_unique<CMouseProfiledata>();

@@ -14,6 +14,4 @@ class CKestroMouseDevice : public CKestroUSBDevice {
 
  protected:
   std::unique_ptr<CBasicProfiledata> MakeProfile() const override;
-  std::span<const EffectSlot> EffectTable() const override;
-  bool PlaysLightRecords() const override { return false; }
 };

@@ -1,10 +1,12 @@
 #include "devices/CKestroMousePadDevice.h"
 
-#include "devices/EffectTables.h"
+#include "devices/core/EffectTables.h"
 
-CKestroMousePadDevice::CKestroMousePadDevice() : CKestroUSBDevice(kKindMousePad, "KestroMousePadDevice") {}
+CKestroMousePadDevice::CKestroMousePadDevice() : CKestroUSBDevice(kKindMousePad, "KestroMousePadDevice") {
+  engine_.Configure({.effects = koru::LightStripEffects()});
+}
 
-// The light thread calls this kind's steps, so it stops before the kind goes.
+// Stopped before the kind goes, so no pass runs on a page half taken down.
 CKestroMousePadDevice::~CKestroMousePadDevice() { StopLightThread(); }
 
 void CKestroMousePadDevice::BuildDeviceControls() {
@@ -12,7 +14,3 @@ void CKestroMousePadDevice::BuildDeviceControls() {
 }
 
 void CKestroMousePadDevice::SeedRippleFromTriggers() { Ripple().SeedFromTriggers(GetLightCount()); }
-
-std::span<const CKestroUSBDevice::EffectSlot> CKestroMousePadDevice::EffectTable() const {
-  return koru::LightStripEffects();
-}

@@ -12,7 +12,4 @@ class CKestroMousePadDevice : public CKestroUSBDevice {
   void UpdatePowerStatus() override { ReadPowerIntoIndicator(false); }
   // Every light, not only the first nine.
   void SeedRippleFromTriggers() override;
-
- protected:
-  std::span<const EffectSlot> EffectTable() const override;
 };

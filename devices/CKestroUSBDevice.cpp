@@ -1,14 +1,13 @@
 #include "devices/CKestroUSBDevice.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 #include "controls/CDeviceKeyButtonUI.h"
 #include "controls/CMpDevicePowerUI.h"
 #include "controls/CSelectPanelUI.h"
-#include "devices/LightingTables.h"
 #include "devices/PictureBinding.h"
+#include "devices/core/LightingTables.h"
 #include "platform/DebugOutput.h"
 #include "profiles/CBasicProfiledata.h"
 #include "profiles/CheckedValue.h"
@@ -26,14 +25,7 @@ using namespace koru::lighting;
 
 namespace {
 
-uint64_t SteadyMs() {
-  return static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-          .count());
-}
-
 constexpr auto kRelaxed = std::memory_order_relaxed;
-constexpr size_t kPowerBlockSize = 6;
 // Carries the power block's byte 4 to the main window.
 constexpr unsigned kPowerLevelMessage = 3329;
 
@@ -41,8 +33,7 @@ constexpr unsigned kPowerLevelMessage = 3329;
 
 CKestroUSBDevice::CKestroUSBDevice() : CKestroUSBDevice(0, "KestroUSBDevice") {}
 
-CKestroUSBDevice::CKestroUSBDevice(int kind, const char* classTag)
-    : kind_(kind), classTag_(classTag), clock_(SteadyMs) {
+CKestroUSBDevice::CKestroUSBDevice(int kind, const char* classTag) : kind_(kind), classTag_(classTag) {
   keyToLed_.fill(kNoLed);
   keyToFrame_.fill(kNoLed);
 }
@@ -52,8 +43,6 @@ CKestroUSBDevice::~CKestroUSBDevice() {
   // The kinds stop it first; this only covers a page of the base class.
   StopLightThread();
   if (m_pManager != nullptr) m_pManager->RemoveNotifier(this);
-  notifyCable_.Close();
-  notifyReceiver_.Close();
 }
 
 std::string CKestroUSBDevice::GetClass() const { return std::string(classTag_) + "UI"; }
@@ -75,7 +64,7 @@ bool CKestroUSBDevice::PreparePictureTables() {
     keyCount_ = 0;
     lightCount_ = 0;
     StopLightThread();
-    frame_.Resize(0);
+    engine_.SetLightCount(0);
     keyButtons_.clear();
     lightButtons_.clear();
     pictures_.clear();
@@ -132,8 +121,7 @@ void CKestroUSBDevice::SetLightCount(int count) {
   StopLightThread();
   lightCount_ = std::clamp(count, 0, kMaxLights);
   lightButtons_.assign(static_cast<size_t>(lightCount_), nullptr);
-  frame_.Resize(lightCount_);
-  lightRecords_.Replace({}, clock_());
+  engine_.SetLightCount(lightCount_);
   if (running) StartLightThread();
 }
 
@@ -149,25 +137,7 @@ void CKestroUSBDevice::SetSubKind(int subKind) {
 
 void CKestroUSBDevice::SetHostLighting(int on) {
   hostLighting_.store(on, kRelaxed);
-  if (on == 1 && kind_ == kKindKeyboard && channel_.IsOpen()) TakeLightControl(channel_);
-}
-
-// ---- Connection
-
-bool CKestroUSBDevice::OpenCommandEndpoint(bool receiver, const std::string& path, int mode) {
-  return channel_.OpenEndpoint(receiver, path, mode);
-}
-
-void CKestroUSBDevice::CloseCommandEndpoint(bool receiver) { channel_.CloseEndpoint(receiver); }
-
-bool CKestroUSBDevice::OpenNotifyEndpoint(bool receiver, const std::string& path) {
-  return (receiver ? notifyReceiver_ : notifyCable_).Open(path, true, false, true, false);
-}
-
-void CKestroUSBDevice::CloseNotifyEndpoint(bool receiver) { (receiver ? notifyReceiver_ : notifyCable_).Close(); }
-
-bool CKestroUSBDevice::IsNotifyEndpointOpen(bool receiver) const {
-  return (receiver ? notifyReceiver_ : notifyCable_).IsOpen();
+  if (on == 1 && kind_ == kKindKeyboard) connection_.TakeLightControl();
 }
 
 // ---- Files
@@ -248,18 +218,12 @@ void CKestroUSBDevice::SetFunctionPage(int mode) {
 // ---- Lighting record
 
 void CKestroUSBDevice::SetLightInfo(const LightInfoData& info) {
-  {
-    std::lock_guard lock(lightInfoLock_);
-    lightInfo_ = info;
-  }
+  engine_.SetLightInfo(info);
   // Kept in the profile document too, so SaveProfile writes what the page shows.
   if (IsProfileLoaded()) Profile().SetLightInfo(info);
 }
 
-LightInfoData CKestroUSBDevice::GetLightInfo() const {
-  std::lock_guard lock(lightInfoLock_);
-  return lightInfo_;
-}
+LightInfoData CKestroUSBDevice::GetLightInfo() const { return engine_.GetLightInfo(); }
 
 void CKestroUSBDevice::SetLightInfoWords(const std::array<uint32_t, 5>& words) {
   uint8_t bytes[20] = {};
@@ -291,20 +255,18 @@ void CKestroUSBDevice::SetLightSetIndex(int index) { lightSetIndex_ = index; }
 
 void CKestroUSBDevice::SelectKey(int key) { selectedKey_ = key; }
 
-WheelColour CKestroUSBDevice::StaticColour(const LightInfoData& info) { return {info.red, info.green, info.blue}; }
-
 // ---- Frame access
 
-void CKestroUSBDevice::SetLightColor(int light, uint32_t packed) { frame_.SetPacked(light, packed); }
+void CKestroUSBDevice::SetLightColor(int light, uint32_t packed) { engine_.Frame().SetPacked(light, packed); }
 
-uint32_t CKestroUSBDevice::GetLightColor(int light) const { return frame_.GetPacked(light); }
+uint32_t CKestroUSBDevice::GetLightColor(int light) const { return engine_.Frame().GetPacked(light); }
 
 void CKestroUSBDevice::RefreshLightFrame() {
   if (hostLighting_.load(kRelaxed) == 0) return;
   for (int i = 0; i < lightCount_; ++i) {
     CDeviceKeyButtonUI* button = koru::AsKeyButton(lightButtons_[static_cast<size_t>(i)]);
     if (button == nullptr || !button->IsVisible()) continue;
-    const LightFrameEntry entry = frame_.Get(i);
+    const LightFrameEntry entry = engine_.Frame().Get(i);
     if (button->SetLightState(CDeviceKeyButtonUI::PackLightColour(entry.red, entry.green, entry.blue), entry.level,
                               true))
       pictureChanged_ = true;
@@ -313,91 +275,29 @@ void CKestroUSBDevice::RefreshLightFrame() {
 
 // ---- Base effect steps
 
-void CKestroUSBDevice::ShowStep(const WheelColour& colour, uint8_t level) {
-  frame_.Fill(LightFrameEntry::Of(colour, level));
-}
-
-int CKestroUSBDevice::StepBreathEffect() {
-  const LightInfoData info = GetLightInfo();
-  const uint8_t phase = PhaseStep(info.fx, kBreathingLength, phase_.load(kRelaxed), 1);
-  phase_.store(phase, kRelaxed);
-  uint8_t colour = colorIndex_.load(kRelaxed);
-  if (phase == 0) {
-    colour = colour + 16 >= kWheelLength ? 0 : colour + 16;
-    colorIndex_.store(colour, kRelaxed);
-  }
-  ShowStep(info.multiColor ? WheelAt(colour) : StaticColour(info), Scale(BreathingAt(phase), BrightnessOf(info.light)));
-  return frame_.Size();
-}
-
-void CKestroUSBDevice::StepBreathPaletteEffect() {
-  const LightInfoData info = GetLightInfo();
-  const uint8_t phase = PhaseStep(info.fx, kBreathingLength, phase_.load(kRelaxed), 1);
-  phase_.store(phase, kRelaxed);
-  // Another effect may have left a wheel position here.
-  uint8_t colour = colorIndex_.load(kRelaxed);
-  if (colour >= kPaletteLength) colour = 0;
-  if (phase == 0) colour = colour + 1 >= kPaletteLength ? 0 : colour + 1;
-  colorIndex_.store(colour, kRelaxed);
-  ShowStep(PaletteAt(colour), Scale(BreathingAt(phase), BrightnessOf(info.light)));
-}
-
-void CKestroUSBDevice::StepStaticEffect() {
-  const LightInfoData info = GetLightInfo();
-  ShowStep(StaticColour(info), BrightnessOf(info.light));
-}
-
-void CKestroUSBDevice::StepSpectrumEffect() {
-  const LightInfoData info = GetLightInfo();
-  const uint8_t phase = PhaseStep(info.fx, kWheelLength, phase_.load(kRelaxed), 1);
-  phase_.store(phase, kRelaxed);
-  ShowStep(WheelAt(phase), BrightnessOf(info.light));
-}
-
-bool CKestroUSBDevice::ToggleBlinkWhenDue(uint8_t speed) {
-  const uint64_t now = clock_();
-  if (now - lastToggleMs_.load(kRelaxed) < uint64_t{SpeedTicksOf(speed)} * kBlinkMsPerTick) return false;
-  blinkOn_.store(!blinkOn_.load(kRelaxed), kRelaxed);
-  lastToggleMs_.store(now, kRelaxed);
-  return true;
-}
-
-void CKestroUSBDevice::StepBlinkEffect() {
-  const LightInfoData info = GetLightInfo();
-  uint8_t phase = phase_.load(kRelaxed);
-  if (ToggleBlinkWhenDue(info.speed)) phase = phase + 16 >= kWheelLength ? 0 : phase + 16;
-  phase_.store(phase, kRelaxed);
-  if (!blinkOn_.load(kRelaxed)) return StepLightsOff();
-  ShowStep(info.multiColor ? WheelAt(phase) : StaticColour(info), BrightnessOf(info.light));
-}
-
-void CKestroUSBDevice::StepBlinkPaletteEffect() {
-  const LightInfoData info = GetLightInfo();
-  // Another effect may have left a wheel position here.
-  uint8_t phase = phase_.load(kRelaxed) >= kPaletteLength ? 0 : phase_.load(kRelaxed);
-  if (ToggleBlinkWhenDue(info.speed)) phase = phase + 1 >= kPaletteLength ? 0 : phase + 1;
-  phase_.store(phase, kRelaxed);
-  if (!blinkOn_.load(kRelaxed)) return StepLightsOff();
-  ShowStep(PaletteAt(phase), BrightnessOf(info.light));
-}
-
-void CKestroUSBDevice::StepLightsOff() { frame_.Fill({}); }
+int CKestroUSBDevice::StepBreathEffect() { return engine_.StepBreath(); }
+void CKestroUSBDevice::StepBreathPaletteEffect() { engine_.StepBreathPalette(); }
+void CKestroUSBDevice::StepStaticEffect() { engine_.StepStatic(); }
+void CKestroUSBDevice::StepSpectrumEffect() { engine_.StepSpectrum(); }
+void CKestroUSBDevice::StepBlinkEffect() { engine_.StepBlink(); }
+void CKestroUSBDevice::StepBlinkPaletteEffect() { engine_.StepBlinkPalette(); }
+void CKestroUSBDevice::StepLightsOff() { engine_.StepLightsOff(); }
 
 // ---- Ripple
 
-int CKestroUSBDevice::DecayRippleLevel(int light, int curve) { return ripple_.Decay(light, curve); }
+int CKestroUSBDevice::DecayRippleLevel(int light, int curve) { return Ripple().Decay(light, curve); }
 
-void CKestroUSBDevice::SeedRippleFromTriggers() { ripple_.SeedFromTriggers(9); }
+void CKestroUSBDevice::SeedRippleFromTriggers() { Ripple().SeedFromTriggers(9); }
 
-void CKestroUSBDevice::RotateTriggerRow(uint8_t direction) { ripple_.RotateTriggers(direction); }
+void CKestroUSBDevice::RotateTriggerRow(uint8_t direction) { Ripple().RotateTriggers(direction); }
 
-void CKestroUSBDevice::ClearRipple() { ripple_.Clear(); }
+void CKestroUSBDevice::ClearRipple() { Ripple().Clear(); }
 
 // ---- Light thread
 
 void CKestroUSBDevice::SetClock(Clock clock) {
   StopLightThread();
-  clock_ = clock ? std::move(clock) : Clock(SteadyMs);
+  engine_.SetClock(std::move(clock));
 }
 
 void CKestroUSBDevice::StartLightThread() {
@@ -407,43 +307,17 @@ void CKestroUSBDevice::StartLightThread() {
 void CKestroUSBDevice::StopLightThread() { lightThread_.Stop(); }
 
 koru::CLightThread::PassResult CKestroUSBDevice::RunLightPass() {
-  using Result = koru::CLightThread::PassResult;
-  if (!channel_.IsOpen()) return Result::Idle;
-  // A settings write is under way: the frame waits rather than interleave with it.
-  if (channel_.IsBusy()) return Result::Ticked;
-  // Synchronised lighting paints the frame itself.
-  if (channel_.IsSyncLightingMember()) return Result::Ticked;
-  // Nobody sees the picture (hidden or inactive window, another tab selected)
-  // and the device runs its own effect: the animation rests and picks up
-  // where it was.
-  if ((previewActive_.load(kRelaxed) == 0 || !pictureShown_.load(kRelaxed)) && !StreamsFrames()) return Result::Idle;
-  AnimateOneTick();
-  return Result::Ticked;
-}
-
-void CKestroUSBDevice::AnimateOneTick() {
-  ++ticks_;
-  const LightInfoData info = GetLightInfo();
-  const auto table = EffectTable();
-  const auto slot =
-      std::find_if(table.begin(), table.end(), [&](const EffectSlot& s) { return s.effect == info.selectItem; });
-  if (slot != table.end()) {
-    if (ticks_ >= slot->ticks[static_cast<size_t>(ClampLevel(info.speed))]) {
-      slot->step(*this);
-      ticks_ = 0;
-    }
-  } else {
-    customEffect_.PlayPass(frame_, info.speed, clock_());
-  }
-  if (PlaysLightRecords()) lightRecords_.PlayPass(frame_, clock_());
+  const CDeviceChannel& channel = Channel();
+  return engine_.RunPass(
+      {.open = channel.IsOpen(), .busy = channel.IsBusy(), .syncMember = channel.IsSyncLightingMember()});
 }
 
 void CKestroUSBDevice::ReplaceCustomEffect(std::vector<LightEffectStep> steps) {
-  customEffect_.Replace(std::move(steps), clock_());
+  engine_.ReplaceCustomEffect(std::move(steps));
 }
 
 void CKestroUSBDevice::ReplaceLightList(std::vector<LightInfoData> records) {
-  lightRecords_.Replace(std::move(records), clock_());
+  engine_.ReplaceLightList(std::move(records));
 }
 
 // ---- Profile
@@ -508,11 +382,7 @@ int CKestroUSBDevice::LoadProfileToPage() {
   return 1;
 }
 
-void CKestroUSBDevice::ResetEffectState() {
-  SetPhase(0);
-  colorIndex_.store(0, kRelaxed);
-  ripple_.Clear();
-}
+void CKestroUSBDevice::ResetEffectState() { engine_.ResetEffectState(); }
 
 void CKestroUSBDevice::SyncWithDevice() {
   LoadCurrentProfile();
@@ -527,17 +397,10 @@ void CKestroUSBDevice::UpdatePowerStatus() {}
 bool CKestroUSBDevice::IsWirelessLinkUp() { return true; }
 
 void CKestroUSBDevice::ReadPowerIntoIndicator(bool wireless) {
-  if (!channel_.IsOpen()) return;
-  if (wireless && (!IsPowerPolling() || !QueryWirelessLink(channel_))) return;
-  uint8_t block[kPowerBlockSize] = {};
-  if (ReadPowerStatus(channel_, block, sizeof block, 0) != koru::result::kSuccess) return;
-  block[3] = channel_.IsReceiverMode() ? 1 : 0;
-  if (powerControl_ != nullptr) powerControl_->SetPowerData(block, sizeof block);
+  koru::CDeviceConnection::PowerBlock block{};
+  if (!connection_.ReadPowerBlock(wireless, IsPowerPolling(), block)) return;
+  if (powerControl_ != nullptr) powerControl_->SetPowerData(block.data(), block.size());
   if (window_ != nullptr) ::PostMessage(window_, kPowerLevelMessage, block[4], 0);
-}
-
-bool CKestroUSBDevice::ReceiverLinkAnswers() {
-  return channel_.IsOpen() && channel_.IsReceiverMode() && QueryWirelessLink(channel_);
 }
 
 void CKestroUSBDevice::RefreshControls() {}

@@ -1,41 +1,32 @@
 #pragma once
-// A device page: the control that shows one connected device and the
-// controller of that device. It owns the device's command channel and its
-// notification endpoints, keeps the lighting state, animates the device
-// picture on its light thread, and binds the picture's key and light buttons.
-// The four device kinds derive from it and add their commands and panels.
+// A device page: the control that shows one connected device. It holds the
+// device's connection (core/DeviceConnection) and lighting engine
+// (core/LightingEngine), runs the light thread over the engine, shows the
+// engine's frame on the picture's key and light buttons, and keeps the
+// profile document. The operations below are the page's face to the main
+// window and the panels; most forward to the connection or the engine. The
+// four device kinds derive from it and add their commands and panels.
 //
 // Threads: the user-interface thread calls everything unless marked
-// otherwise. The light thread runs RunLightPass (the effect steps, the custom
-// effect and the per-light records); it sends nothing to the device. The light
-// frame, the animation state and the ripple state are shared with it through
-// atomics, the lighting record through a lock, the custom effect and the light
-// records through their players' locks.
+// otherwise. The light thread runs RunLightPass; it sends nothing to the
+// device. What it shares with other threads is the engine's (see there).
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <mutex>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "catalogue/InterfaceSlot.h"
 #include "controls/IDeviceTabPage.h"
-#include "devices/CustomEffectPlayer.h"
-#include "devices/LightFrame.h"
-#include "devices/LightRecordPlayer.h"
-#include "devices/LightThread.h"
 #include "devices/PageHandle.h"
-#include "devices/RippleState.h"
+#include "devices/core/DeviceConnection.h"
+#include "devices/core/LightingEngine.h"
 #include "profiles/ProfileRecords.h"
 #include "toolkit/core/CNotifyPump.h"
 #include "toolkit/layout/CHorizontalLayoutUI.h"
 #include "toolkit/window/WindowTypes.h"
-#include "transport/CDeviceChannel.h"
-#include "transport/CHidDevice.h"
 
 class CBasicProfiledata;
 class CContainerUI;
@@ -56,17 +47,9 @@ struct DeviceNameLists {
 
 class CKestroUSBDevice : public CHorizontalLayoutUI, public CNotifyPump, public INotifyUI, public IDeviceTabPage {
  public:
-  // Milliseconds of a monotonic clock; callable from the light thread.
-  using Clock = std::function<uint64_t()>;
-  using EffectStep = void (*)(CKestroUSBDevice& page);
-  // One effect a kind animates: its step and the ticks per step by speed level.
-  struct EffectSlot {
-    uint8_t effect;
-    EffectStep step;
-    std::array<uint8_t, 5> ticks;
-  };
+  using Clock = koru::CLightingEngine::Clock;
 
-  static constexpr int kMaxLights = 170;
+  static constexpr int kMaxLights = koru::CLightingEngine::kMaxLights;
   // Posted to the main window (wParam: the kind) when the page's data folder
   // or profile cannot be written.
   static constexpr unsigned kDataFolderMessage = 0x0D20;
@@ -195,43 +178,33 @@ class CKestroUSBDevice : public CHorizontalLayoutUI, public CNotifyPump, public 
   // open channel, taking them sends TakeLightControl.
   void SetHostLighting(int on);
   int GetHostLighting() const { return hostLighting_.load(std::memory_order_relaxed); }
-  void SetPreviewActive(int on) { previewActive_.store(on, std::memory_order_relaxed); }
-  int GetPreviewActive() const { return previewActive_.load(std::memory_order_relaxed); }
-  void SetPictureShown(bool shown) override { pictureShown_.store(shown, std::memory_order_relaxed); }
-  bool IsPictureShown() const { return pictureShown_.load(std::memory_order_relaxed); }
+  void SetPreviewActive(int on) { engine_.SetPreviewActive(on); }
+  int GetPreviewActive() const { return engine_.GetPreviewActive(); }
+  void SetPictureShown(bool shown) override { engine_.SetPictureShown(shown); }
+  bool IsPictureShown() const { return engine_.IsPictureShown(); }
 
   // ---- What the tab item asks (its timers, on the user-interface thread).
-  bool IsChannelOpen() const override { return channel_.IsOpen(); }
-  bool IsReceiverMode() const override { return channel_.IsReceiverMode(); }
+  bool IsChannelOpen() const override { return connection_.IsOpen(); }
+  bool IsReceiverMode() const override { return connection_.IsReceiverMode(); }
   bool IsWirelessCapable() const override { return hasBattery_; }
   bool IsPreviewActive() const override { return GetPreviewActive() != 0; }
   // Repaints the picture containers when a light changed since the last repaint.
   void RepaintPicture() override;
 
-  // ---- The device connection, for the main window.
-  CDeviceChannel& Channel() { return channel_; }
-  const CDeviceChannel& Channel() const { return channel_; }
-  // Opens the command endpoint of a path and marks the channel open; mode is
-  // CDeviceChannel::kCableMode or kReceiverMode, or 0 to leave the connection
-  // mode (and chunk size) as it is. An exchange blocked on the endpoint is
-  // cancelled first rather than waited for.
-  bool OpenCommandEndpoint(bool receiver, const std::string& path, int mode);
-  // Closes one command endpoint, cancelling an exchange blocked on it; the
-  // channel is marked closed when it was the current mode's.
-  void CloseCommandEndpoint(bool receiver);
-  // The consumer-control endpoints the synchronisation threads read (cable and receiver).
-  bool OpenNotifyEndpoint(bool receiver, const std::string& path);
-  // Cancels a read blocked on it.
-  void CloseNotifyEndpoint(bool receiver);
-  bool IsNotifyEndpointOpen(bool receiver) const;
+  // ---- The device side: the main window attaches, switches and detaches
+  // the device's endpoints through it (see core/DeviceConnection.h).
+  koru::CDeviceConnection& Connection() { return connection_; }
+  const koru::CDeviceConnection& Connection() const { return connection_; }
+  CDeviceChannel& Channel() { return connection_.Channel(); }
+  const CDeviceChannel& Channel() const { return connection_.Channel(); }
   // Synchronised lighting: while set, the light thread leaves the frame to it.
-  bool IsSyncLighting() const { return channel_.IsSyncLightingMember(); }
-  void SetSyncLighting(bool on) { channel_.SetSyncLightingMember(on); }
+  bool IsSyncLighting() const { return Channel().IsSyncLightingMember(); }
+  void SetSyncLighting(bool on) { Channel().SetSyncLightingMember(on); }
   // Offered while more than one device tab shows (the lighting panel's same-mode button).
   void SetSyncLightingOffered(bool offered) { syncOffered_ = offered; }
   bool IsSyncLightingOffered() const { return syncOffered_; }
   // Every light shows the packed colour (see SetLightColor). Any thread.
-  void SetSyncColour(uint32_t packed) { frame_.Fill(LightFrameEntry::FromPacked(packed)); }
+  void SetSyncColour(uint32_t packed) { engine_.Frame().Fill(LightFrameEntry::FromPacked(packed)); }
 
   // ---- Files. Folder paths end with '/'; empty when the device folder is
   // not a plain name or there is no data folder.
@@ -250,10 +223,12 @@ class CKestroUSBDevice : public CHorizontalLayoutUI, public CNotifyPump, public 
   // One pass of the light thread (public for tests and measurements).
   koru::CLightThread::PassResult RunLightPass();
   // The animation of one tick, whatever the channel's state.
-  void AnimateOneTick();
+  void AnimateOneTick() { engine_.AnimateOneTick(); }
   // Tests replace the clock before the light thread starts.
   void SetClock(Clock clock);
-  uint64_t NowMs() const { return clock_(); }
+  uint64_t NowMs() const { return engine_.NowMs(); }
+  koru::CLightingEngine& Lighting() { return engine_; }
+  const koru::CLightingEngine& Lighting() const { return engine_; }
 
   // ---- The profile document, made on first use (the kinds give its type).
   CBasicProfiledata& Profile();
@@ -267,13 +242,13 @@ class CKestroUSBDevice : public CHorizontalLayoutUI, public CNotifyPump, public 
   const std::vector<CControlUI*>& KeyButtons() const { return keyButtons_; }
   const std::vector<CControlUI*>& LightButtons() const { return lightButtons_; }
   CContainerUI* GetKeyPanel() const { return keyPanel_; }
-  const CLightFrame& Frame() const { return frame_; }
-  const CRippleState& Ripple() const { return ripple_; }
-  CRippleState& Ripple() { return ripple_; }
-  uint8_t GetPhase() const { return phase_.load(std::memory_order_relaxed); }
-  void SetPhase(uint8_t phase) { phase_.store(phase, std::memory_order_relaxed); }
-  uint8_t GetColorIndex() const { return colorIndex_.load(std::memory_order_relaxed); }
-  bool IsBlinkOn() const { return blinkOn_.load(std::memory_order_relaxed); }
+  const CLightFrame& Frame() const { return engine_.Frame(); }
+  const CRippleState& Ripple() const { return engine_.Ripple(); }
+  CRippleState& Ripple() { return engine_.Ripple(); }
+  uint8_t GetPhase() const { return engine_.GetPhase(); }
+  void SetPhase(uint8_t phase) { engine_.SetPhase(phase); }
+  uint8_t GetColorIndex() const { return engine_.GetColorIndex(); }
+  bool IsBlinkOn() const { return engine_.IsBlinkOn(); }
   int GetSelectedKey() const { return selectedKey_; }
   const DeviceNameLists& NameLists() const { return nameLists_; }
   // A handle that expires when this page is destroyed; hold it, not the
@@ -290,18 +265,11 @@ class CKestroUSBDevice : public CHorizontalLayoutUI, public CNotifyPump, public 
   // wireless kinds poll only while polling is on and the link is up.
   void ReadPowerIntoIndicator(bool wireless);
   // Open, through the receiver, and the device answers behind it.
-  bool ReceiverLinkAnswers();
+  bool ReceiverLinkAnswers() { return connection_.ReceiverLinkAnswers(); }
 
   // A new effect starts from its beginning; the kinds clear their own state too.
   virtual void ResetEffectState();
 
-  // The effects this kind animates; an effect without a slot plays the custom effect.
-  virtual std::span<const EffectSlot> EffectTable() const { return {}; }
-  // The mouse plays no per-light records.
-  virtual bool PlaysLightRecords() const { return true; }
-  // True while the device takes its frames from this program, so the frame
-  // must move on even when nobody sees the picture.
-  virtual bool StreamsFrames() const { return false; }
   virtual const char* LightThreadExitLine() const { return "MS灯光线程设定退出"; }
 
   // The common start of InitDevicePage: without markup the page has no
@@ -310,14 +278,8 @@ class CKestroUSBDevice : public CHorizontalLayoutUI, public CNotifyPump, public 
   // Binds the buttons of one picture container; the first one bound becomes the key panel.
   int BindPictureContainer(CContainerUI* container, bool lightByName);
   CContainerUI* FindContainer(std::string_view name);
-  // The static colour and level of the lighting record.
-  static WheelColour StaticColour(const LightInfoData& info);
-
-  CDeviceChannel channel_;
-  CLightFrame frame_;
-  CRippleState ripple_;
-  CCustomEffectPlayer customEffect_;
-  CLightRecordPlayer lightRecords_;
+  koru::CDeviceConnection connection_;
+  koru::CLightingEngine engine_;
   DeviceNameLists nameLists_;
   std::array<uint8_t, kMaxLights> keyToLed_{};
   std::array<uint8_t, kMaxLights> keyToFrame_{};
@@ -328,10 +290,7 @@ class CKestroUSBDevice : public CHorizontalLayoutUI, public CNotifyPump, public 
  private:
   koru::PageLife life_{this};
 
-  void ShowStep(const WheelColour& colour, uint8_t level);
   void ReportDataFolderProblem();
-  // Flips the blink state when the interval of `speed` has passed since the last flip.
-  bool ToggleBlinkWhenDue(uint8_t speed);
   CTabLayoutUI* FindTabLayout(std::string_view name);
 
   // Set-up and identity.
@@ -365,23 +324,9 @@ class CKestroUSBDevice : public CHorizontalLayoutUI, public CNotifyPump, public 
   // A light's shown state changed since the picture was last repainted.
   bool pictureChanged_ = true;
 
-  // Lighting.
-  mutable std::mutex lightInfoLock_;
-  LightInfoData lightInfo_;
   std::atomic<int> hostLighting_{1};
   std::atomic<bool> powerPolling_{true};
-  std::atomic<int> previewActive_{1};
-  std::atomic<bool> pictureShown_{true};
-  std::atomic<uint8_t> phase_{0};
-  std::atomic<uint8_t> colorIndex_{0};
-  std::atomic<bool> blinkOn_{false};
-  std::atomic<uint64_t> lastToggleMs_{0};
-  // Light thread only.
-  int ticks_ = 0;
 
   std::unique_ptr<CBasicProfiledata> profile_;
-  CHidDevice notifyCable_;
-  CHidDevice notifyReceiver_;
-  Clock clock_;
   koru::CLightThread lightThread_;
 };

@@ -131,7 +131,7 @@ TEST_F(DeviceStripTest, PluggedKeyboardGetsAShownTabAndItsPictureFollowsTheEffec
   ASSERT_NE(page, nullptr);
   EXPECT_TRUE(page->IsChannelOpen());
   EXPECT_FALSE(page->IsReceiverMode());
-  EXPECT_TRUE(page->IsNotifyEndpointOpen(false));
+  EXPECT_TRUE(page->Connection().IsNotifyEndpointOpen(false));
   EXPECT_EQ(window->Pages().OfKind(kKindKeyboard).size(), 1u);
   IDevicePage* selected = strip->SelectedPage();
   ASSERT_NE(selected, nullptr);

@@ -2,7 +2,7 @@
 
 #include "app/DevicePageLists.h"
 #include "app/SyncLighting.h"
-#include "devices/LightingTables.h"
+#include "devices/core/LightingTables.h"
 #include "tests/app/StubDevicePage.h"
 
 namespace {

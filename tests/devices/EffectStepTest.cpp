@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "devices/CKestroUSBDevice.h"
-#include "devices/LightingTables.h"
+#include "devices/core/LightingTables.h"
 #include "tests/devices/PageTestSupport.h"
 
 using namespace koru::lighting;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "devices/LightFrame.h"
-#include "devices/LightRecordPlayer.h"
-#include "devices/LightingTables.h"
+#include "devices/core/LightFrame.h"
+#include "devices/core/LightRecordPlayer.h"
+#include "devices/core/LightingTables.h"
 
 using namespace koru::lighting;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "devices/LightingTables.h"
+#include "devices/core/LightingTables.h"
 
 using namespace koru::lighting;
 

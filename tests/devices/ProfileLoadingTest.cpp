@@ -7,8 +7,8 @@
 
 #include "devices/CKestroKeyboardDevice.h"
 #include "devices/CKestroMouseDevice.h"
-#include "devices/KeyboardLayout.h"
-#include "devices/LightingTables.h"
+#include "devices/core/KeyboardLayout.h"
+#include "devices/core/LightingTables.h"
 #include "profiles/JsonFile.h"
 #include "tests/devices/PageTestSupport.h"
 

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <ostream>
 
 #include "catalogue/InterfaceSlot.h"
 #include "protocol/DeviceCommands.h"
 #include "protocol/DeviceLayouts.h"
+#include "protocol/SessionBracket.h"
 
 namespace koru::tool {
 namespace {
@@ -32,15 +34,12 @@ int Failed(ToolContext& c, const char* command, int result) {
   return kExitFailure;
 }
 
-// Runs `body` inside BeginSession / EndSession; EndSession is sent even when the body failed.
-template <typename Body>
-int InSession(ToolContext& c, Body body) {
-  const int begun = BeginSession(c.channel);
-  if (begun != koru::result::kSuccess) return Failed(c, "BeginSession", begun);
-  const int code = body();
-  const int ended = EndSession(c.channel);
-  if (code == kExitOk && ended != koru::result::kSuccess) return Failed(c, "EndSession", ended);
-  return code;
+// Runs `body` inside the session bracket; EndSession is sent even when the body failed.
+int InSession(ToolContext& c, const std::function<int()>& body) {
+  const SessionResult session = RunInSession(c.channel, body);
+  if (session.begin != koru::result::kSuccess) return Failed(c, "BeginSession", session.begin);
+  if (session.body == kExitOk && session.end != koru::result::kSuccess) return Failed(c, "EndSession", session.end);
+  return session.body;
 }
 
 int ReadInfo(ToolContext& c, uint8_t* info) {

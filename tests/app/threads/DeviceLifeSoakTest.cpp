@@ -211,8 +211,8 @@ class DeviceLifeSoakTest : public koru::test::DeviceWindowTest {
       if (!cable && !receiver) {
         EXPECT_FALSE(channel.CableEndpoint().IsOpen());
         EXPECT_FALSE(channel.ReceiverEndpoint().IsOpen());
-        EXPECT_FALSE(page->IsNotifyEndpointOpen(false));
-        EXPECT_FALSE(page->IsNotifyEndpointOpen(true));
+        EXPECT_FALSE(page->Connection().IsNotifyEndpointOpen(false));
+        EXPECT_FALSE(page->Connection().IsNotifyEndpointOpen(true));
       } else if (sim.HasReceiver()) {
         EXPECT_EQ(channel.IsReceiverMode(), !cable);
         EXPECT_EQ(channel.GetChunkSize(), cable ? CDeviceChannel::kCableChunkSize : CDeviceChannel::kReceiverChunkSize);

@@ -35,11 +35,11 @@ class SimulatedPage {
     device->PlugCable();
     for (const auto& path : bus->PathsOf(*device->CableId()))
       if (path.find("&mi_01&col04") != std::string::npos)
-        return page.OpenCommandEndpoint(false, path, CDeviceChannel::kCableMode);
+        return page.Connection().OpenCommandEndpoint(false, path, CDeviceChannel::kCableMode);
     return false;
   }
   void Disconnect(CKestroUSBDevice& page) {
-    page.CloseCommandEndpoint(false);
+    page.Connection().CloseCommandEndpoint(false);
     device->UnplugCable();
   }
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "devices/LightingTables.h"
+#include "devices/core/LightingTables.h"
 
 struct LightFrameEntry {
   uint8_t red = 0;

@@ -1,4 +1,4 @@
-#include "devices/RippleState.h"
+#include "devices/core/RippleState.h"
 
 #include <algorithm>
 

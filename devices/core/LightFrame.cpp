@@ -1,4 +1,4 @@
-#include "devices/LightFrame.h"
+#include "devices/core/LightFrame.h"
 
 void CLightFrame::Resize(int count) {
   count_ = count > 0 ? count : 0;

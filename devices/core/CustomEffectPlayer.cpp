@@ -1,9 +1,9 @@
-#include "devices/CustomEffectPlayer.h"
+#include "devices/core/CustomEffectPlayer.h"
 
 #include <algorithm>
 
-#include "devices/LightFrame.h"
-#include "devices/LightingTables.h"
+#include "devices/core/LightFrame.h"
+#include "devices/core/LightingTables.h"
 
 using namespace koru::lighting;
 

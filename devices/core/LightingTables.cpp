@@ -1,4 +1,4 @@
-#include "devices/LightingTables.h"
+#include "devices/core/LightingTables.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "devices/KeyboardLayout.h"
+#include "devices/core/KeyboardLayout.h"
 
 #include <cstddef>
 

@@ -1,9 +1,9 @@
-#include "devices/LightRecordPlayer.h"
+#include "devices/core/LightRecordPlayer.h"
 
 #include <algorithm>
 
-#include "devices/LightFrame.h"
-#include "devices/LightingTables.h"
+#include "devices/core/LightFrame.h"
+#include "devices/core/LightingTables.h"
 
 using namespace koru::lighting;
 

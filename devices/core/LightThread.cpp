@@ -1,4 +1,4 @@
-#include "devices/LightThread.h"
+#include "devices/core/LightThread.h"
 
 #include "platform/DebugOutput.h"
 
