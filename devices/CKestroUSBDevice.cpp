@@ -400,7 +400,7 @@ void CKestroUSBDevice::ReadPowerIntoIndicator(bool wireless) {
   koru::CDeviceConnection::PowerBlock block{};
   if (!connection_.ReadPowerBlock(wireless, IsPowerPolling(), block)) return;
   if (powerControl_ != nullptr) powerControl_->SetPowerData(block.data(), block.size());
-  if (window_ != nullptr) ::PostMessage(window_, kPowerLevelMessage, block[4], 0);
+  if (window_ != nullptr) ::PostMessage(window_, kPowerLevelMessage, block[koru::memory::kPowerForwarded], 0);
 }
 
 void CKestroUSBDevice::RefreshControls() {}

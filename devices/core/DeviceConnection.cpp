@@ -52,7 +52,7 @@ bool CDeviceConnection::ReadPowerBlock(bool wireless, bool polling, PowerBlock& 
   if (wireless && (!polling || !QueryWirelessLink(channel_))) return false;
   PowerBlock read{};
   if (ReadPowerStatus(channel_, read.data(), read.size(), 0) != result::kSuccess) return false;
-  read[3] = channel_.IsReceiverMode() ? 1 : 0;
+  read[memory::kPowerConnection] = channel_.IsReceiverMode() ? 1 : 0;
   block = read;
   return true;
 }

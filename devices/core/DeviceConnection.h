@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "protocol/DeviceLayouts.h"
 #include "protocol/SessionBracket.h"
 #include "transport/CDeviceChannel.h"
 #include "transport/CHidDevice.h"
@@ -17,9 +18,10 @@ namespace koru {
 
 class CDeviceConnection {
  public:
-  // The power block: 6 bytes at address 0. Byte 3 is set here to mark the
-  // receiver; byte 4 is the charge level.
-  using PowerBlock = std::array<uint8_t, 6>;
+  // The power block (koru::memory::kPowerBlockSize bytes at address 0; its
+  // layout in protocol/DeviceLayouts.h). kPowerConnection is set here to mark
+  // the receiver.
+  using PowerBlock = std::array<uint8_t, memory::kPowerBlockSize>;
 
   CDeviceConnection() = default;
   // Closes every endpoint, cancelling reads blocked on them.

@@ -169,4 +169,24 @@ TEST_F(ProfileLoadingTest, WithoutADeviceFolderNothingIsLoaded) {
   EXPECT_FALSE(fs::exists(home / "escape"));
 }
 
+TEST(LightInfoWordsTest, TheLightingRecordTravelsAsFiveWords) {
+  CKestroUSBDevice page;
+  const LightInfoData info{.selectItem = 1,
+                           .light = 2,
+                           .speed = 3,
+                           .fx = 4,
+                           .multiColor = 5,
+                           .red = 6,
+                           .green = 7,
+                           .blue = 8,
+                           .voiceSensitivity = 17};
+  page.SetLightInfo(info);
+  const auto words = page.GetLightInfoWords();
+  EXPECT_EQ(words[0], 0x04030201u);
+  EXPECT_EQ(words[4], 17u);
+  CKestroUSBDevice other;
+  other.SetLightInfoWords(words);
+  EXPECT_EQ(other.GetLightInfo(), info);
+}
+
 }  // namespace
