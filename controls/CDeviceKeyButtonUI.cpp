@@ -10,22 +10,22 @@ namespace {
 constexpr std::uint64_t kOnBit = std::uint64_t(1) << 40;
 }
 
-CDeviceKeyButtonUI::CDeviceKeyButtonUI() : m_lightState(PackState(255, 200, false)) {}
+CDeviceKeyButtonUI::CDeviceKeyButtonUI() : m_lightState(PackState(KeyLightColour::Of(255, 0, 0), 200, false)) {}
 
 std::string CDeviceKeyButtonUI::GetClass() const { return kDeviceKeyButtonClass; }
 
-std::uint64_t CDeviceKeyButtonUI::PackState(std::uint32_t colour, int level, bool on) {
+std::uint64_t CDeviceKeyButtonUI::PackState(KeyLightColour colour, int level, bool on) {
   auto clamped = static_cast<std::uint64_t>(std::clamp(level, 0, 255));
-  return std::uint64_t(colour) | clamped << 32 | (on ? kOnBit : 0);
+  return std::uint64_t(colour.word) | clamped << 32 | (on ? kOnBit : 0);
 }
 
-bool CDeviceKeyButtonUI::SetLightState(std::uint32_t colour, int level, bool on) {
+bool CDeviceKeyButtonUI::SetLightState(KeyLightColour colour, int level, bool on) {
   const auto state = PackState(colour, level, on);
   return m_lightState.exchange(state, std::memory_order_relaxed) != state;
 }
 
-std::uint32_t CDeviceKeyButtonUI::GetLightColour() const {
-  return static_cast<std::uint32_t>(m_lightState.load(std::memory_order_relaxed));
+KeyLightColour CDeviceKeyButtonUI::GetLightColour() const {
+  return {static_cast<std::uint32_t>(m_lightState.load(std::memory_order_relaxed))};
 }
 
 int CDeviceKeyButtonUI::GetLightLevel() const {
@@ -87,9 +87,9 @@ void CDeviceKeyButtonUI::PaintStatusImage(QPainter& painter) {
   CButtonUI::PaintStatusImage(painter);
   std::uint64_t light = m_lightState.load(std::memory_order_relaxed);
   if ((light & kOnBit) && !m_lightImage.empty()) {
-    auto colour = static_cast<std::uint32_t>(light);
+    const KeyLightColour colour{static_cast<std::uint32_t>(light)};
     int level = static_cast<int>((light >> 32) & 0xFF);
-    DrawImage(painter, m_lightImage, ToDrawingColour(colour), level, true);
+    DrawImage(painter, m_lightImage, colour.DrawingColour(), level, true);
   }
   if (m_hideKeyUnsetImage == 0 && !m_keyUnsetImage.empty()) DrawImage(painter, m_keyUnsetImage);
   if (m_hideKeySetImage == 0 && !m_keySetImage.empty()) DrawImage(painter, m_keySetImage);

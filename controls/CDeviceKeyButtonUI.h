@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "controls/KeyLightColour.h"
 #include "toolkit/controls/CButtonUI.h"
 
 // Tag and GetClass text; the pages compare GetClass with it (case-sensitive).
@@ -15,25 +16,19 @@ inline constexpr const char* kDeviceKeyButtonClass = "DeviceKeyButton";
 
 class CDeviceKeyButtonUI : public CButtonUI {
  public:
-  // The light colour as the pages pack their light entry: red in the low byte,
-  // then blue, then green (red | blue << 8 | green << 16).
-  static constexpr std::uint32_t PackLightColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-    return std::uint32_t(red) | std::uint32_t(blue) << 8 | std::uint32_t(green) << 16;
-  }
-  // The same colour in the toolkit's light-layer order (red | green << 8 | blue << 16).
-  static constexpr std::uint32_t ToDrawingColour(std::uint32_t packed) {
-    return (packed & 0xFFu) | ((packed >> 16) & 0xFFu) << 8 | ((packed >> 8) & 0xFFu) << 16;
+  static constexpr KeyLightColour PackLightColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    return KeyLightColour::Of(red, green, blue);
   }
 
   CDeviceKeyButtonUI();
   std::string GetClass() const override;
 
-  // Stores colour (page packing, kept unchanged), level (0..255) and on. No
+  // Stores colour, level (0..255) and on. No
   // repaint: the page repaints the picture once per tick. The three values
   // travel as one word, so a paint never sees a colour of one call with the
   // level of another; any thread may call it. True when the state changed.
-  bool SetLightState(std::uint32_t colour, int level, bool on);
-  std::uint32_t GetLightColour() const;
+  bool SetLightState(KeyLightColour colour, int level, bool on);
+  KeyLightColour GetLightColour() const;
   int GetLightLevel() const;
   bool IsLightOn() const;
 
@@ -58,7 +53,7 @@ class CDeviceKeyButtonUI : public CButtonUI {
   void PaintStatusImage(QPainter& painter) override;
 
  private:
-  static std::uint64_t PackState(std::uint32_t colour, int level, bool on);
+  static std::uint64_t PackState(KeyLightColour colour, int level, bool on);
 
   std::string m_lightImage;
   std::string m_keySetImage;

@@ -267,8 +267,7 @@ void CKestroUSBDevice::RefreshLightFrame() {
     CDeviceKeyButtonUI* button = koru::AsKeyButton(lightButtons_[static_cast<size_t>(i)]);
     if (button == nullptr || !button->IsVisible()) continue;
     const LightFrameEntry entry = engine_.Frame().Get(i);
-    if (button->SetLightState(CDeviceKeyButtonUI::PackLightColour(entry.red, entry.green, entry.blue), entry.level,
-                              true))
+    if (button->SetLightState(KeyLightColour::Of(entry.red, entry.green, entry.blue), entry.level, true))
       pictureChanged_ = true;
   }
 }

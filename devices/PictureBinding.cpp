@@ -56,7 +56,7 @@ int BindPictureButtons(CContainerUI& panel, const PictureTables& tables) {
     else if (tables.lightByName && name && EqualsIgnoringCase(name->prefix, "light_")) light = name->number;
     if (light && Place(tables.lights, *light, button)) {
       placed = true;
-      button->SetLightState(0xFFFFFF, 255, true);
+      button->SetLightState(KeyLightColour::Of(255, 255, 255), 255, true);
     }
     bound += placed ? 1 : 0;
   }

@@ -99,7 +99,7 @@ BENCHMARK(BM_KeyboardWheelTick)->Apply(Scales)->Unit(benchmark::kMillisecond);
 // The same repaint with every light off: what the picture costs without its light layer.
 void BM_KeyboardPictureUnlit(benchmark::State& state) {
   KeyboardWindow kb(state);
-  for (CDeviceKeyButtonUI* light : kb.lights) light->SetLightState(0, 0, false);
+  for (CDeviceKeyButtonUI* light : kb.lights) light->SetLightState({}, 0, false);
   for (auto _ : state) {
     kb.picture->Invalidate();
     benchmark::DoNotOptimize(kb.window.Manager().Paint());

@@ -31,7 +31,7 @@ class DeviceKeyButtonTest : public ControlsTest {
 
 TEST_F(DeviceKeyButtonTest, AnswersItsTagAndStartsDarkWithRedAt200) {
   EXPECT_EQ(key_->GetClass(), "DeviceKeyButton");
-  EXPECT_EQ(key_->GetLightColour(), 255u);
+  EXPECT_EQ(key_->GetLightColour(), KeyLightColour::Of(255, 0, 0));
   EXPECT_EQ(key_->GetLightLevel(), 200);
   EXPECT_FALSE(key_->IsLightOn());
   EXPECT_EQ(key_->GetHideKeySetImage(), 1);
@@ -59,14 +59,14 @@ TEST_F(DeviceKeyButtonTest, ShowsNoLightWhileOffWhateverItsColour) {
   QColor shown = Shown();
   EXPECT_LT(shown.red() + shown.green() + shown.blue(), 10);
   // The state is kept for the page to read back unchanged.
-  EXPECT_EQ(key_->GetLightColour(), 0xFFFFFFu);
+  EXPECT_EQ(key_->GetLightColour(), KeyLightColour::Of(255, 255, 255));
   EXPECT_EQ(key_->GetLightLevel(), 255);
 }
 
 TEST_F(DeviceKeyButtonTest, SettingTheLightAloneDoesNotRepaint) {
   window_->Pump();
-  EXPECT_TRUE(key_->SetLightState(0x00FF00, 255, true)) << "a change is reported";
-  EXPECT_FALSE(key_->SetLightState(0x00FF00, 255, true)) << "the same state is no change";
+  EXPECT_TRUE(key_->SetLightState(KeyLightColour::Of(0, 0, 255), 255, true)) << "a change is reported";
+  EXPECT_FALSE(key_->SetLightState(KeyLightColour::Of(0, 0, 255), 255, true)) << "the same state is no change";
   EXPECT_TRUE(window_->Manager().GetDirtyRect().IsEmpty());
   EXPECT_LT(PixelAt(*window_, {35, 35}).green(), 10);
 }

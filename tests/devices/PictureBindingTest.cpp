@@ -74,7 +74,7 @@ TEST_F(PictureBindingTest, KeysAndLightsGoToTheirNumbersInsideTheTables) {
   EXPECT_EQ(page.LightButtons()[1], nullptr);
   EXPECT_FALSE(byName->IsLightOn());
   // A bound light starts white and lit.
-  EXPECT_EQ(light->GetLightColour(), 0xFFFFFFu);
+  EXPECT_EQ(light->GetLightColour(), KeyLightColour::Of(255, 255, 255));
   EXPECT_EQ(light->GetLightLevel(), 255);
   EXPECT_TRUE(light->IsLightOn());
 }
@@ -108,16 +108,16 @@ TEST_F(PictureBindingTest, RefreshShowsTheFrameOnVisibleLights) {
 
   page.RefreshLightFrame();
   // The picture's packing: red lowest, then blue, then green.
-  EXPECT_EQ(shown->GetLightColour(), 0x223311u);
-  EXPECT_EQ(CDeviceKeyButtonUI::ToDrawingColour(shown->GetLightColour()), 0x332211u);
+  EXPECT_EQ(shown->GetLightColour(), KeyLightColour::Of(0x11, 0x22, 0x33));
+  EXPECT_EQ(shown->GetLightColour().DrawingColour(), 0x332211u);
   EXPECT_EQ(shown->GetLightLevel(), 0x80);
   EXPECT_TRUE(shown->IsLightOn());
-  EXPECT_EQ(hidden->GetLightColour(), 0xFFFFFFu);  // still as bound
+  EXPECT_EQ(hidden->GetLightColour(), KeyLightColour::Of(255, 255, 255));  // still as bound
 
   page.SetHostLighting(0);
   page.SetLightColor(0, 0);
   page.RefreshLightFrame();
-  EXPECT_EQ(shown->GetLightColour(), 0x223311u);
+  EXPECT_EQ(shown->GetLightColour(), KeyLightColour::Of(0x11, 0x22, 0x33));
 }
 
 // Each kind finds its picture in its own container and also takes lights by name.

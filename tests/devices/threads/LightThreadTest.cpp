@@ -158,7 +158,7 @@ TEST(LightThreadTest, ThePictureFollowsTheThreadsFrame) {
   EXPECT_TRUE(keyboard.IsLightThreadRunning());
   ASSERT_TRUE(Eventually([&] {
     keyboard.RefreshLightFrame();  // as the tab item's refresh timer does
-    return light->GetLightColour() == 0x00FF00u && light->GetLightLevel() == 135;
+    return light->GetLightColour() == KeyLightColour::Of(0, 0, 255) && light->GetLightLevel() == 135;
   }));
   keyboard.StopLightThread();
   EXPECT_FALSE(keyboard.IsLightThreadRunning());
