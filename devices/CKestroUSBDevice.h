@@ -20,6 +20,7 @@
 
 #include "catalogue/InterfaceSlot.h"
 #include "controls/IDeviceTabPage.h"
+#include "devices/IPanelPage.h"
 #include "devices/PageHandle.h"
 #include "devices/core/DeviceConnection.h"
 #include "devices/core/LightingEngine.h"
@@ -34,18 +35,11 @@ class CDeviceOptionUI;
 class CMpDevicePowerUI;
 class CTabLayoutUI;
 
-// The names a device uses for its effects, areas and macros, as the kinds
-// load them for the lighting and key panels.
-struct DeviceNameLists {
-  std::vector<std::string> areaLightNames;
-  std::vector<std::string> effectNames;
-  std::vector<uint8_t> effectVisible;
-  std::vector<std::string> customLightNames;
-  std::vector<std::string> macroNames;
-  std::vector<int> effectCodes;  // the device's own code of each effect
-};
-
-class CKestroUSBDevice : public CHorizontalLayoutUI, public CNotifyPump, public INotifyUI, public IDeviceTabPage {
+class CKestroUSBDevice : public CHorizontalLayoutUI,
+                         public CNotifyPump,
+                         public INotifyUI,
+                         public IDeviceTabPage,
+                         public koru::IPanelPage {
  public:
   using Clock = koru::CLightingEngine::Clock;
 
@@ -70,7 +64,7 @@ class CKestroUSBDevice : public CHorizontalLayoutUI, public CNotifyPump, public 
   virtual void InitDevicePage();
   // Takes the loaded profile's lighting (record, per-light records, custom
   // effect) into the animation; 0 while no profile is loaded.
-  virtual int LoadProfileToPage();
+  int LoadProfileToPage() override;
   // Effect steps; each writes every light of the frame. Light thread.
   virtual int StepBreathEffect();
   virtual void StepBreathPaletteEffect();
@@ -105,7 +99,7 @@ class CKestroUSBDevice : public CHorizontalLayoutUI, public CNotifyPump, public 
   virtual int DownloadKeyAssignments(int bank);
   // 0 when done, -1 or the number of the macro that failed otherwise.
   virtual int DownloadMacros(const std::vector<int>& macros);
-  virtual int WriteDeviceSettings(int bank, int activeProfile, int flag, int screenWidth, int screenHeight);
+  int WriteDeviceSettings(int bank, int activeProfile, int flag, int screenWidth, int screenHeight) override;
   virtual void LoadNameLists();
   virtual int DecayRippleLevel(int light, int curve);
   virtual void SeedRippleFromTriggers();
@@ -113,27 +107,27 @@ class CKestroUSBDevice : public CHorizontalLayoutUI, public CNotifyPump, public 
   virtual void ClearRipple();
   // Switches the function tabs ("device_function_switch",
   // "device_key_function_switch") for a function mode 1..8.
-  virtual void SetFunctionPage(int mode);
-  virtual int GetFunctionPage() const { return functionPage_; }
+  void SetFunctionPage(int mode) override;
+  int GetFunctionPage() const override { return functionPage_; }
   // The profile is the one the device's profile list selects; the list and
   // its first profile are made from the factory template when missing.
   virtual void SetProfilePaths();
   virtual std::string GetProfilePath() const;
   // Writes the loaded profile document (with the lighting set on the page) to its file.
-  virtual void SaveProfile();
+  void SaveProfile() override;
   virtual void SetLightSetIndex(int index);
-  virtual int GetLightSetIndex() const { return lightSetIndex_; }
+  int GetLightSetIndex() const override { return lightSetIndex_; }
   // Also into the loaded profile document (nothing is written before SaveProfile).
-  virtual void SetLightInfo(const LightInfoData& info);
-  virtual void SetAudioLightInfo(const AudioLightInfoData& info);
-  virtual AudioLightInfoData GetAudioLightInfo();
-  virtual void SelectKey(int key);
+  void SetLightInfo(const LightInfoData& info) override;
+  void SetAudioLightInfo(const AudioLightInfoData& info) override;
+  AudioLightInfoData GetAudioLightInfo() override;
+  void SelectKey(int key) override;
   virtual void OnAudioSpectrum(const int32_t* levels, int count);
   virtual void OnAudioPeaks(const int32_t* values, int count);
   // Every kind: its controls (the base binds its first "SelectPanel"), the
   // shared lighting record, its own effects.
   virtual void BuildDeviceControls();
-  virtual LightInfoData GetLightInfo() const;
+  LightInfoData GetLightInfo() const override;
   virtual void StepFlowEffect() {}
   virtual void StepWaveEffect() {}
   virtual void StepWaveEffect2() {}
@@ -149,10 +143,10 @@ class CKestroUSBDevice : public CHorizontalLayoutUI, public CNotifyPump, public 
   void SetPageXml(std::string_view name) { pageXml_ = name; }
   const std::string& GetPageXml() const { return pageXml_; }
   void SetKeyCount(int count);
-  int GetKeyCount() const { return keyCount_; }
+  int GetKeyCount() const override { return keyCount_; }
   // At most kMaxLights; every light becomes dark and every light record goes.
   void SetLightCount(int count);
-  int GetLightCount() const { return lightCount_; }
+  int GetLightCount() const override { return lightCount_; }
   void SetCatalogueIndex(int index) { catalogueIndex_ = index; }
   int GetCatalogueIndex() const { return catalogueIndex_; }
   void SetHasBattery(bool on) { hasBattery_ = on; }
@@ -163,9 +157,9 @@ class CKestroUSBDevice : public CHorizontalLayoutUI, public CNotifyPump, public 
   void SetDeviceRecord(const InterfaceSlot& record);
   const InterfaceSlot& GetDeviceRecord() const { return deviceRecord_; }
   void SetKind(int kind) { kind_ = kind; }
-  int GetKind() const { return kind_; }
+  int GetKind() const override { return kind_; }
   void SetSubKind(int subKind);
-  int GetSubKind() const { return subKind_; }
+  int GetSubKind() const override { return subKind_; }
   void SetProfileName(std::string_view name) { profileName_ = name; }
   const std::string& GetProfileName() const { return profileName_; }
   void SetLightLibraryName(std::string_view name) { lightLibraryName_ = name; }
@@ -249,11 +243,11 @@ class CKestroUSBDevice : public CHorizontalLayoutUI, public CNotifyPump, public 
   void SetPhase(uint8_t phase) { engine_.SetPhase(phase); }
   uint8_t GetColorIndex() const { return engine_.GetColorIndex(); }
   bool IsBlinkOn() const { return engine_.IsBlinkOn(); }
-  int GetSelectedKey() const { return selectedKey_; }
-  const DeviceNameLists& NameLists() const { return nameLists_; }
+  int GetSelectedKey() const override { return selectedKey_; }
+  const DeviceNameLists& NameLists() const override { return nameLists_; }
   // A handle that expires when this page is destroyed; hold it, not the
   // pointer, across a nested loop.
-  koru::PageHandle Handle() const { return life_.Handle(); }
+  koru::PageHandle Handle() const override { return life_.Handle(); }
 
  protected:
   // A kind's page: its kind code and its markup tag.

@@ -1,13 +1,14 @@
 #pragma once
-// A weak reference to a device page. A handler that runs a nested loop (a
-// question, a file dialog) keeps a handle across it and asks it afterwards:
-// the page may have been unplugged and destroyed in the meantime, and the
-// pointer it held before the loop is then dangling. User-interface thread only.
+// A weak reference to a device page, as the panels see it. A handler that
+// runs a nested loop (a question, a file dialog) keeps a handle across it and
+// asks it afterwards: the page may have been unplugged and destroyed in the
+// meantime, and the pointer it held before the loop is then dangling.
+// User-interface thread only.
 #include <memory>
 
-class CKestroUSBDevice;
-
 namespace koru {
+
+class IPanelPage;
 
 class PageHandle {
  public:
@@ -15,7 +16,7 @@ class PageHandle {
   PageHandle() = default;
 
   // The page, or null once it has been destroyed.
-  CKestroUSBDevice* Get() const {
+  IPanelPage* Get() const {
     auto token = token_.lock();
     return token ? *token : nullptr;
   }
@@ -23,16 +24,16 @@ class PageHandle {
 
  private:
   friend class PageLife;
-  explicit PageHandle(std::weak_ptr<CKestroUSBDevice* const> token) : token_(std::move(token)) {}
+  explicit PageHandle(std::weak_ptr<IPanelPage* const> token) : token_(std::move(token)) {}
 
-  std::weak_ptr<CKestroUSBDevice* const> token_;
+  std::weak_ptr<IPanelPage* const> token_;
 };
 
 // Owned by the page; its handles expire when End is called (first thing in
 // the page's destructor) or when it is destroyed.
 class PageLife {
  public:
-  explicit PageLife(CKestroUSBDevice* page) : token_(std::make_shared<CKestroUSBDevice* const>(page)) {}
+  explicit PageLife(IPanelPage* page) : token_(std::make_shared<IPanelPage* const>(page)) {}
   PageLife(const PageLife&) = delete;
   PageLife& operator=(const PageLife&) = delete;
 
@@ -40,7 +41,7 @@ class PageLife {
   void End() { token_.reset(); }
 
  private:
-  std::shared_ptr<CKestroUSBDevice* const> token_;
+  std::shared_ptr<IPanelPage* const> token_;
 };
 
 }  // namespace koru

@@ -1,0 +1,64 @@
+#pragma once
+// A device page as the editor panels see it. The panels (editors/) sit above
+// the pages and reach one only through this interface and its handle, so the
+// pages never depend on a panel's class and a panel's logic can be tested
+// against a page without the window. The kinds' pages implement it; a panel's
+// handler ends as the lighting, key and profile work describes it
+// (SetLightInfo, SaveProfile, LoadProfileToPage, WriteDeviceSettings).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "profiles/ProfileRecords.h"
+
+namespace koru {
+class PageHandle;
+}  // namespace koru
+
+// The names a device uses for its effects, areas and macros, as the kinds
+// load them for the lighting and key panels.
+struct DeviceNameLists {
+  std::vector<std::string> areaLightNames;
+  std::vector<std::string> effectNames;
+  std::vector<uint8_t> effectVisible;
+  std::vector<std::string> customLightNames;
+  std::vector<std::string> macroNames;
+  std::vector<int> effectCodes;  // the device's own code of each effect
+};
+
+namespace koru {
+
+class IPanelPage {
+ public:
+  // What kind of device (kKindKeyboard, …) and which of its variants.
+  virtual int GetKind() const = 0;
+  virtual int GetSubKind() const = 0;
+  virtual int GetKeyCount() const = 0;
+  virtual int GetLightCount() const = 0;
+  virtual const DeviceNameLists& NameLists() const = 0;
+  virtual int GetLightSetIndex() const = 0;
+
+  virtual LightInfoData GetLightInfo() const = 0;
+  // Also into the loaded profile document (nothing is written before SaveProfile).
+  virtual void SetLightInfo(const LightInfoData& info) = 0;
+  virtual AudioLightInfoData GetAudioLightInfo() = 0;
+  virtual void SetAudioLightInfo(const AudioLightInfoData& info) = 0;
+  virtual void SaveProfile() = 0;
+  // Takes the profile's lighting into the animation, which restarts; 0 while no profile is loaded.
+  virtual int LoadProfileToPage() = 0;
+  virtual int WriteDeviceSettings(int bank, int activeProfile, int flag, int screenWidth, int screenHeight) = 0;
+
+  virtual void SelectKey(int key) = 0;
+  virtual int GetSelectedKey() const = 0;
+  virtual void SetFunctionPage(int mode) = 0;
+  virtual int GetFunctionPage() const = 0;
+
+  // A handle that expires when the page is destroyed: what a panel keeps
+  // across a modal call instead of this pointer.
+  virtual PageHandle Handle() const = 0;
+
+ protected:
+  ~IPanelPage() = default;
+};
+
+}  // namespace koru

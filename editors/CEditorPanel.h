@@ -1,0 +1,33 @@
+#pragma once
+// What every editor panel shares, whatever control it is built as: the page
+// it edits, reached through koru::IPanelPage and kept as a handle, never as a
+// pointer, and questions whose answer counts only while the page is still
+// there. Filling its controls from the page runs inside
+// CPaintManagerUI::SilentFill, so the panel's own handlers never hear it.
+#include <string_view>
+
+#include "devices/IPanelPage.h"
+#include "devices/PageHandle.h"
+#include "toolkit/window/WindowTypes.h"
+
+namespace koru {
+
+class CEditorPanel {
+ public:
+  virtual ~CEditorPanel() = default;
+
+  void BindPage(const IPanelPage& page) { page_ = page.Handle(); }
+  // The page, or null once it has been destroyed.
+  IPanelPage* Page() const { return page_.Get(); }
+
+ protected:
+  // Asks `textId` (a language text) with the message box, confirm and cancel.
+  // The box runs a nested loop in which the device may go: the page comes
+  // back only when the user confirmed and the page is still there.
+  IPanelPage* ConfirmOnPage(HWND owner, std::string_view textId, int dpi) const;
+
+ private:
+  PageHandle page_;
+};
+
+}  // namespace koru
