@@ -1,0 +1,22 @@
+#pragma once
+// A key's code as the devices, the key tables and the profiles hold it: three
+// bytes, type then two parameters (a keyboard usage, a mouse button, a macro
+// number, ...). The profiles store it packed as type << 16 | p1 << 8 | p2.
+#include <cstdint>
+
+namespace koru {
+
+struct KeyCode {
+  uint8_t type = 0;
+  uint8_t p1 = 0;
+  uint8_t p2 = 0;
+
+  static constexpr KeyCode FromPacked(uint32_t packed) {
+    return {static_cast<uint8_t>(packed >> 16), static_cast<uint8_t>(packed >> 8), static_cast<uint8_t>(packed)};
+  }
+  constexpr uint32_t Packed() const { return uint32_t{type} << 16 | uint32_t{p1} << 8 | p2; }
+  constexpr bool IsNone() const { return type == 0 && p1 == 0 && p2 == 0; }
+  bool operator==(const KeyCode&) const = default;
+};
+
+}  // namespace koru
