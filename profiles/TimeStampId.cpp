@@ -61,4 +61,21 @@ std::string MakeUnusedTimeStampId(const std::string& folder, const std::string& 
   return id;
 }
 
+bool IsTimeStampId(std::string_view text) {
+  const auto digitsThen = [&text](size_t minCount, size_t maxCount, bool last) {
+    size_t count = 0;
+    while (count < text.size() && text[count] >= '0' && text[count] <= '9') ++count;
+    if (count < minCount || count > maxCount) return false;
+    text.remove_prefix(count);
+    if (last) return text.empty();
+    if (text.empty() || text.front() != '_') return false;
+    text.remove_prefix(1);
+    return true;
+  };
+  if (!digitsThen(1, 6, false)) return false;
+  for (int field = 0; field < 5; ++field)
+    if (!digitsThen(2, 2, false)) return false;
+  return digitsThen(3, 3, true);
+}
+
 }  // namespace koru
