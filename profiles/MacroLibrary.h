@@ -94,7 +94,7 @@ class MacroLibrary {
   // For the name lists, the checks of macro numbers and the macro image.
   int Count() const { return static_cast<int>(entries_.size()); }
   std::vector<std::string> Names() const;
-  // Null for an index outside the list.
+  // Null for an index outside the list; valid until the next Load or change.
   const MacroEntry* Entry(int index) const;
   // "" for an index outside the list or an unusable Guid.
   std::string Guid(int index) const;

@@ -58,7 +58,10 @@ TEST_F(MacroLibraryTest, NewMacrosFillTheFirstFreeNumberAndTheFilesSayWhatTheLis
   EXPECT_EQ(library.Count(), 0);
   EXPECT_FALSE(std::filesystem::exists(library.ListPath()));  // reading writes nothing
 
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(library.NewMacro(), MacroResult::Done);
+  ASSERT_EQ(library.NewMacro(), MacroResult::Done);
+  EXPECT_EQ(ListText(), "{\n   \"MacroInfo\" : [\n      {\n         \"Guid\" : \"" + library.Guid(0) +
+                            "\",\n         \"MacroName\" : \"macro_1\"\n      }\n   ]\n}\n\n");
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(library.NewMacro(), MacroResult::Done);
   ASSERT_EQ(library.DeleteMacro(1), MacroResult::Done);
   EXPECT_EQ(library.Names(), (std::vector<std::string>{"macro_1", "macro_3"}));
   ASSERT_EQ(library.NewMacro(), MacroResult::Done);
