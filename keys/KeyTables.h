@@ -1,8 +1,8 @@
 #pragma once
 // The key tables: every key the program can name, with its text id, its
-// Windows virtual-key code (kept because profiles and macro files written on
-// other systems index keys by it), its key code, and how a keyboard event
-// reaches the program (set-1 scan code or Linux evdev code).
+// Windows virtual-key code (the index of an assignment built from the table),
+// its key code, and how a keyboard event reaches the program: as a set-1 scan
+// code from a keyboard hook, or as a Linux evdev code.
 //
 // A row number is the same in KeyTable and ScanCodeTable; the language files
 // resolve the text ids ("keyboard_key_A") to display names.
