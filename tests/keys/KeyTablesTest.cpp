@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -22,6 +23,8 @@ struct KnownKey {
   bool extended;
   KeyCode code;
 };
+
+void PrintTo(const KnownKey& key, std::ostream* out) { *out << key.name; }
 
 class KnownKeyTest : public testing::TestWithParam<KnownKey> {};
 

@@ -36,6 +36,8 @@ struct Case {
   std::optional<KeyText> expected;
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
+
 const std::vector<std::string> kMacros = {"Reload", "Combo"};
 
 class KeyTextTest : public testing::TestWithParam<Case> {};
