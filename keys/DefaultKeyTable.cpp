@@ -44,8 +44,8 @@ constexpr std::array<KeyCode, kKeyboardRows> MakeTable() {
 
 constexpr std::array<KeyCode, kKeyboardRows> kTable = MakeTable();
 
-constexpr int kFnReserved[] = {0,  1,  2,  3,  4,   5,   6,  7,  8,  9,  10, 11, 12, 64, 65, 75,  34,  96,
-                               114, 22, 23, 24, 25,  26,  113, 115, 55, 49, 69, 70, 90, 48, 106, 21, 108};
+constexpr int kFnReserved[] = {0,   1,  2,  3,  4,  5,  6,   7,   8,  9,  10, 11, 12, 64, 65,  75, 34, 96,
+                               114, 22, 23, 24, 25, 26, 113, 115, 55, 49, 69, 70, 90, 48, 106, 21, 108};
 static_assert(std::size(kFnReserved) == 35);
 
 }  // namespace

@@ -14,6 +14,12 @@ struct KeyCode {
   static constexpr KeyCode FromPacked(uint32_t packed) {
     return {static_cast<uint8_t>(packed >> 16), static_cast<uint8_t>(packed >> 8), static_cast<uint8_t>(packed)};
   }
+  // A keyboard key: modifier bits in p1, the HID keyboard usage in p2.
+  static constexpr KeyCode Keyboard(uint8_t modifiers, uint8_t usage) { return {0x20, modifiers, usage}; }
+  // A media key: the HID consumer usage, low byte in p1.
+  static constexpr KeyCode Consumer(uint16_t usage) {
+    return {0x30, static_cast<uint8_t>(usage & 0xFF), static_cast<uint8_t>(usage >> 8)};
+  }
   constexpr uint32_t Packed() const { return uint32_t{type} << 16 | uint32_t{p1} << 8 | p2; }
   constexpr bool IsNone() const { return type == 0 && p1 == 0 && p2 == 0; }
   bool operator==(const KeyCode&) const = default;
