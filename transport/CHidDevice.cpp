@@ -210,6 +210,29 @@ bool CHidDevice::Read(uint8_t* buffer, uint32_t length, uint32_t* transferred, u
   return true;
 }
 
+std::optional<uint32_t> CHidDevice::ReadFirstInputValue(uint32_t timeoutMs) {
+  std::shared_ptr<koru::hid::Connection> connection;
+  if (!BeginIo(reading_, connection)) return std::nullopt;
+  // Close waits for reading_, so the tables and the descriptor stay while they are used.
+  std::vector<uint8_t> report(std::max<size_t>(caps_.inputReportByteLength, 2), 0);
+  std::optional<uint32_t> value;
+  const auto result = connection->Read({report.data(), report.size()}, timeoutMs);
+  if (result.status == IoStatus::Done && result.transferred > 0) {
+    ReportTables& table = tables_[0];
+    const auto length = static_cast<uint16_t>(std::min<size_t>(result.transferred, UINT16_MAX));
+    if (DecodeReport(report.data(), length, HidReportType::Input, table.entries.data(),
+                     static_cast<uint32_t>(table.entries.size()), preparsed_.get())) {
+      for (const HidDataEntry& e : table.entries)
+        if (!e.isButton && e.dataSet && e.reportId == report[0] && e.status == HidStatus::Success) {
+          value = e.rawValue;
+          break;
+        }
+    }
+  }
+  EndIo(reading_);
+  return value;
+}
+
 bool CHidDevice::Write(const uint8_t* buffer, uint32_t length, uint32_t* transferred, uint32_t timeoutMs) {
   if (transferred) *transferred = 0;
   if (!buffer || length == 0) return false;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,11 @@ class CHidDevice {
   void Close();
 
   bool Read(uint8_t* buffer, uint32_t length, uint32_t* transferred, uint32_t timeoutMs);
+  // Reads one input report and returns its first value usage, decoded through
+  // the interface's report descriptor while the interface stays open (Close
+  // waits for the decoding as for a read). Empty when nothing was read or the
+  // report holds no value.
+  std::optional<uint32_t> ReadFirstInputValue(uint32_t timeoutMs);
   bool Write(const uint8_t* buffer, uint32_t length, uint32_t* transferred, uint32_t timeoutMs);
   // One output report through the control pipe.
   bool SetOutputReport(const uint8_t* buffer, uint32_t length);
