@@ -37,6 +37,32 @@ constexpr RecordLayout kMouse{71, 128, 71, 128};
 // its first 21 bytes at profile x 64.
 constexpr RecordLayout kMousePad{39, 40, 21, 64};
 constexpr RecordLayout kHeadset{39, 40, 21, 64};
+
+// The keyboard's record, byte by byte; the bytes not named here are the
+// device's own and go back as they were read.
+namespace keyboard {
+constexpr size_t kActiveProfile = 0;
+constexpr size_t kEffect = 1;  // the device's effect code; kKeepEffect leaves the effect shown
+constexpr size_t kBrightness = 2;
+constexpr size_t kSpeed = 3;  // stored as kMaxLevel - speed
+constexpr size_t kDirection = 4;
+constexpr size_t kMultiColour = 5;
+constexpr size_t kRed = 6, kGreen = 7, kBlue = 8;
+constexpr size_t kCleared = 16;  // always written as 0
+constexpr size_t kState = 17;    // the keyboard's state byte, set by its notifications
+constexpr size_t kLedMode = 18;
+constexpr size_t kWFlag = 19;
+constexpr size_t kKey6Flag = 20;
+constexpr size_t kWinFlag = 21;
+constexpr size_t kPollingRate = 22;  // written, never read back
+constexpr uint8_t kMaxPollingRate = 3;
+constexpr size_t kCustomGroup = 25;
+constexpr size_t kVoiceModeSwitch = 36;  // the audio effects replace the effect byte
+constexpr size_t kVoiceMode = 37;
+constexpr size_t kVoiceSensitivity = 38;
+constexpr uint8_t kKeepEffect = 0xFE;
+constexpr uint8_t kMaxLevel = 4;  // brightness and speed 0..4
+}  // namespace keyboard
 }  // namespace koru::settings
 
 namespace koru::memory {
