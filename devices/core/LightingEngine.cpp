@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "devices/core/LightingTables.h"
 
@@ -156,6 +157,17 @@ void CLightingEngine::AnimateOneTick() {
     customEffect_.PlayPass(frame_, info.speed, clock_());
   }
   if (setup_.playsLightRecords) lightRecords_.PlayPass(frame_, clock_());
+}
+
+void CLightingEngine::QueueKeyEvent(int led, bool pressed) {
+  std::lock_guard lock(keyEventLock_);
+  if (keyEvents_.size() == kMaxQueuedKeyEvents) keyEvents_.erase(keyEvents_.begin());
+  keyEvents_.push_back({led, pressed});
+}
+
+std::vector<CLightingEngine::KeyEvent> CLightingEngine::TakeKeyEvents() {
+  std::lock_guard lock(keyEventLock_);
+  return std::exchange(keyEvents_, {});
 }
 
 }  // namespace koru

@@ -109,6 +109,18 @@ class CLightingEngine {
   uint8_t GetColorIndex() const { return colorIndex_.load(std::memory_order_relaxed); }
   bool IsBlinkOn() const { return blinkOn_.load(std::memory_order_relaxed); }
 
+  // A key under an LED went down or up (the keyboard's notifications). Queued
+  // from the user-interface thread for the reactive effects, which take them on
+  // the light thread; beyond kMaxQueuedKeyEvents the oldest are dropped.
+  struct KeyEvent {
+    int led = 0;
+    bool pressed = false;
+    bool operator==(const KeyEvent&) const = default;
+  };
+  static constexpr size_t kMaxQueuedKeyEvents = 64;
+  void QueueKeyEvent(int led, bool pressed);
+  std::vector<KeyEvent> TakeKeyEvents();
+
   // The static colour and level of a lighting record.
   static WheelColour StaticColour(const LightInfoData& info) { return {info.red, info.green, info.blue}; }
 
@@ -132,6 +144,8 @@ class CLightingEngine {
   std::atomic<uint8_t> colorIndex_{0};
   std::atomic<bool> blinkOn_{false};
   std::atomic<uint64_t> lastToggleMs_{0};
+  std::mutex keyEventLock_;
+  std::vector<KeyEvent> keyEvents_;
   // Light thread only.
   int ticks_ = 0;
 };

@@ -162,3 +162,14 @@ TEST(LightingEnginePassTest, APassAnimatesOnlyWhenTheChannelIsFreeAndSomeoneLook
 }
 
 }  // namespace
+
+TEST(LightingEngineKeyEventsTest, KeyEventsWaitInOrderAndTheOldestGoWhenTheQueueIsFull) {
+  koru::CLightingEngine engine;
+  const int queued = static_cast<int>(koru::CLightingEngine::kMaxQueuedKeyEvents) + 6;
+  for (int led = 0; led < queued; ++led) engine.QueueKeyEvent(led, led % 2 == 0);
+  const auto events = engine.TakeKeyEvents();
+  ASSERT_EQ(events.size(), koru::CLightingEngine::kMaxQueuedKeyEvents);
+  EXPECT_EQ(events.front(), (koru::CLightingEngine::KeyEvent{6, true}));
+  EXPECT_EQ(events.back(), (koru::CLightingEngine::KeyEvent{queued - 1, false}));
+  EXPECT_TRUE(engine.TakeKeyEvents().empty());
+}

@@ -1,0 +1,28 @@
+#pragma once
+// What a keyboard's notification code asks for. Decoding is pure so that the
+// synchronisation thread only reads and decodes, and the page acts on the
+// user-interface thread.
+#include <cstdint>
+
+namespace koru {
+
+struct KeyboardNotification {
+  enum class Kind {
+    None,           // ignored
+    Reload,         // the settings changed on the keyboard
+    ReloadProfile,  // the profile changed too
+    KeyDown,        // led
+    KeyUp,          // led
+    ProfileSwitch,  // profile; hasState: state
+  };
+  Kind kind = Kind::None;
+  int led = 0;
+  uint8_t profile = 0;
+  bool hasState = false;
+  uint8_t state = 0;
+  bool operator==(const KeyboardNotification&) const = default;
+};
+
+KeyboardNotification DecodeKeyboardNotification(uint16_t code);
+
+}  // namespace koru
