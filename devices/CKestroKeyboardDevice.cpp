@@ -1,15 +1,32 @@
 #include "devices/CKestroKeyboardDevice.h"
 
+#include <algorithm>
+
 #include "devices/core/EffectTables.h"
 #include "profiles/CKeyboardProfiledata.h"
+#include "profiles/MacroLibrary.h"
+#include "protocol/DeviceLayouts.h"
 #include "toolkit/core/CPaintManagerUI.h"
+
+namespace {
+
+using Kind = koru::KeyboardNotification::Kind;
+
+constexpr int kCustomEffect = 19;
+
+bool IsHostDriven(int effect) { return effect >= koru::kHostEffectFirst && effect <= koru::kHostEffectLast; }
+
+}  // namespace
 
 CKestroKeyboardDevice::CKestroKeyboardDevice() : CKestroUSBDevice(kKindKeyboard, "KestroKeyboardDevice") {
   engine_.Configure({.effects = koru::KeyboardEffects()});
 }
 
-// Stopped before the kind goes, so no pass runs on a page half taken down.
-CKestroKeyboardDevice::~CKestroKeyboardDevice() { StopLightThread(); }
+// Stopped before the kind goes, so no pass or notification runs on a page half taken down.
+CKestroKeyboardDevice::~CKestroKeyboardDevice() {
+  StopSyncThreads();
+  StopLightThread();
+}
 
 void CKestroKeyboardDevice::InitDevicePage() {
   if (m_pManager != nullptr) m_pManager->AddNotifier(this);
@@ -25,3 +42,217 @@ std::unique_ptr<CBasicProfiledata> CKestroKeyboardDevice::MakeProfile() const {
 }
 
 void CKestroKeyboardDevice::StepColumnsWave() { koru::StepColumnsWave(engine_); }
+
+// ---- Reading the keyboard
+
+void CKestroKeyboardDevice::SyncWithDevice() {
+  if (driver_.ReadLayout()) {
+    const koru::KeyLedMaps& maps = driver_.Maps();
+    std::copy(maps.keyToLed.begin(), maps.keyToLed.end(), keyToLed_.begin());
+    std::copy(maps.keyToFrame.begin(), maps.keyToFrame.end(), keyToFrame_.begin());
+  }
+  LoadCurrentProfile();
+  ReadSettingsIntoPage();
+  RefreshControls();
+  StartLightThread();
+  StartSyncThreads();
+}
+
+int CKestroKeyboardDevice::LoadCurrentProfile() {
+  const int loaded = CKestroUSBDevice::LoadCurrentProfile();
+  if (loaded == 0) return 0;
+  auto& profile = static_cast<CKeyboardProfiledata&>(Profile());
+  keyList_ = profile.GetKeyList();
+  systemStages_ = profile.GetKeyboardSystemStages();
+  fnKeysetFlag_ = profile.GetFnKeysetFlag();
+  return loaded;
+}
+
+koru::KeyboardRecordLimits CKestroKeyboardDevice::RecordLimits() const {
+  return {nameLists_.effectCodes, static_cast<int>(nameLists_.customLightNames.size())};
+}
+
+void CKestroKeyboardDevice::ReadSettingsIntoPage() {
+  if (!driver_.ReadSettings()) return;
+  if (nameLists_.effectCodes.empty()) LoadNameLists();
+  const LightInfoData before = GetLightInfo();
+  koru::KeyboardPageValues values{before, systemStages_};
+  koru::ReadKeyboardRecord(driver_.SettingsCopy(), RecordLimits(), values);
+  systemStages_ = values.stages;
+  SetLightInfo(values.light);
+  if (values.light.selectItem != before.selectItem || values.light.selectItem == kCustomEffect) {
+    ResetEffectState();
+    if (values.light.selectItem == kCustomEffect) LoadCustomLightPage();
+  }
+  if (!IsProfileLoaded()) return;
+  static_cast<CKeyboardProfiledata&>(Profile()).SetKeyboardSystemStages(systemStages_);
+  SaveProfile();
+}
+
+void CKestroKeyboardDevice::ReloadFromDevice() {
+  if (lastNotification_ == koru::notify::kReloadProfile) {
+    LoadCurrentProfile();
+    lastNotification_ = 0;
+  }
+  ReadSettingsIntoPage();
+  RefreshControls();
+}
+
+bool CKestroKeyboardDevice::LoadCustomLightPage() {
+  const int group = GetLightInfo().customGroup;
+  const auto colours = driver_.ReadCustomColours(group);
+  if (!colours || !IsProfileLoaded()) return false;
+  std::vector<LightColor> keyColours;
+  keyColours.reserve(colours->size());
+  for (const auto& c : *colours) keyColours.push_back({c[0], c[1], c[2], 0});
+  if (!static_cast<CKeyboardProfiledata&>(Profile()).SetCustomLightColors(group, keyColours)) return false;
+  SaveProfile();
+  return true;
+}
+
+void CKestroKeyboardDevice::PaintKeyLight(int light) {
+  if (light < 0 || light >= koru::keys::kKeyboardRows || !IsProfileLoaded()) return;
+  const LightInfoData info = GetLightInfo();
+  auto& profile = static_cast<CKeyboardProfiledata&>(Profile());
+  std::vector<LightColor> colours = profile.GetCustomLightColors(info.customGroup, koru::keys::kKeyboardRows);
+  if (colours.size() != size_t(koru::keys::kKeyboardRows)) return;
+  colours[size_t(light)] = {info.red, info.green, info.blue, 0};
+  if (!profile.SetCustomLightColors(info.customGroup, colours)) return;
+  SaveProfile();
+  std::vector<std::array<uint8_t, 3>> keyColours;
+  keyColours.reserve(colours.size());
+  for (const LightColor& c : colours) keyColours.push_back({c.red, c.green, c.blue});
+  driver_.WriteCustomColours(info.customGroup, keyColours);
+}
+
+// ---- Writing the keyboard
+
+int CKestroKeyboardDevice::WriteDeviceSettings(int bank, int activeProfile, int, int, int) {
+  if (activeProfile < 0 || activeProfile > 0xFF) return 0;
+  if (nameLists_.effectCodes.empty()) LoadNameLists();
+  koru::KeyboardPageValues values{GetLightInfo(), systemStages_};
+  if (IsProfileLoaded()) {
+    auto& profile = static_cast<CKeyboardProfiledata&>(Profile());
+    values.light = profile.GetLightInfo();
+    values.stages = profile.GetKeyboardSystemStages();
+  }
+  return driver_.WriteSettings(bank, static_cast<uint8_t>(activeProfile), values, RecordLimits());
+}
+
+int CKestroKeyboardDevice::WriteKeyAssignments(int bank, const std::vector<KeyListItem>& keys) {
+  return driver_.WriteKeyTables(bank, keys, MacroCount());
+}
+
+int CKestroKeyboardDevice::DownloadKeyAssignments(int bank) { return WriteKeyAssignments(bank, keyList_); }
+
+void CKestroKeyboardDevice::CollectUsedMacros(std::vector<int>& macros) {
+  macros = koru::CollectUsedMacros(driver_.Maps(), keyList_, MacroCount());
+}
+
+void CKestroKeyboardDevice::LoadNameLists() {
+  CKestroUSBDevice::LoadNameLists();
+  nameLists_.macroNames.clear();
+  const std::string folder = GetDataFolder();
+  if (folder.empty()) return;
+  koru::MacroLibrary library(folder);
+  library.Load();
+  nameLists_.macroNames = library.Names();
+}
+
+int CKestroKeyboardDevice::DownloadMacros(const std::vector<int>& macros) {
+  using Outcome = koru::MacroDownload::Outcome;
+  if (macros.empty()) return 0;
+  const std::string folder = GetDataFolder();
+  if (folder.empty()) return kMacrosNotSent;
+  koru::MacroLibrary library(folder);
+  library.Load();
+  // A macro that cannot be read is not left out: every later slot would move.
+  std::vector<std::vector<koru::MacroEvent>> events;
+  for (int number : macros) {
+    koru::MacroContent content;
+    if (library.ReadEvents(number, content) != koru::MacroResult::Done) return kMacrosNotSent;
+    events.push_back(std::move(content.events));
+  }
+  const koru::MacroDownload result = driver_.DownloadMacros(events);
+  switch (result.outcome) {
+    case Outcome::NothingNeeded:
+    case Outcome::Sent:
+      return 0;
+    case Outcome::TooLarge:
+      return result.excessEvents;
+    case Outcome::NoMemory:
+      return kNoMacroMemory;
+    case Outcome::NotSent:
+      break;
+  }
+  return kMacrosNotSent;
+}
+
+void CKestroKeyboardDevice::RefreshLightFrame() {
+  CKestroUSBDevice::RefreshLightFrame();
+  if (GetHostLighting() == 0 || !IsHostDriven(GetLightInfo().selectItem)) return;
+  // A failed frame is not retried at once: the next few refreshes are skipped,
+  // never the user-interface thread put to sleep.
+  if (framesToSkip_ > 0) {
+    --framesToSkip_;
+    return;
+  }
+  if (driver_.StreamFrame(Frame()) != koru::result::kSuccess) framesToSkip_ = kFramesSkippedAfterFailure;
+}
+
+// ---- Notifications
+
+void CKestroKeyboardDevice::StartSyncThreads() {
+  if (m_pManager == nullptr) return;
+  CPaintManagerUI* manager = m_pManager;
+  const koru::PageHandle handle = Handle();
+  // The threads only decode; the page acts on the user-interface thread, if it still exists.
+  const auto sink = [manager, handle](uint16_t code) {
+    const koru::KeyboardNotification notification = koru::DecodeKeyboardNotification(code);
+    if (notification.kind == Kind::None) return;
+    manager->PostTask([handle, notification] {
+      if (auto* page = dynamic_cast<CKestroKeyboardDevice*>(handle.Get())) page->HandleNotification(notification);
+    });
+  };
+  if (!cableReader_.IsRunning())
+    cableReader_.Start(Connection().NotifyEndpoint(false), sink, "MS 设备同步线程设定退出");
+  if (!receiverReader_.IsRunning())
+    receiverReader_.Start(Connection().NotifyEndpoint(true), sink, "MS 设备同步线程设定退出");
+}
+
+void CKestroKeyboardDevice::StopSyncThreads() {
+  cableReader_.Stop();
+  receiverReader_.Stop();
+}
+
+void CKestroKeyboardDevice::HandleNotification(const koru::KeyboardNotification& notification) {
+  switch (notification.kind) {
+    case Kind::ReloadProfile:
+      lastNotification_ = koru::notify::kReloadProfile;
+      [[fallthrough]];
+    case Kind::Reload:
+      if (m_pManager != nullptr) m_pManager->SetTimer(this, kReloadTimer, kReloadDelayMs);
+      break;
+    case Kind::ProfileSwitch:
+      if (!IsChannelOpen()) break;
+      driver_.NoteProfileSwitch(notification.profile,
+                                notification.hasState ? std::optional<uint8_t>(notification.state) : std::nullopt);
+      RefreshControls();
+      break;
+    case Kind::KeyDown:
+    case Kind::KeyUp:
+      engine_.QueueKeyEvent(notification.led, notification.kind == Kind::KeyDown);
+      break;
+    case Kind::None:
+      break;
+  }
+}
+
+void CKestroKeyboardDevice::DoEvent(TEventUI& event) {
+  if (event.Type == UIEVENT_TIMER && event.wParam == kReloadTimer) {
+    if (m_pManager != nullptr) m_pManager->KillTimer(this, kReloadTimer);
+    ReloadFromDevice();
+    return;
+  }
+  CKestroUSBDevice::DoEvent(event);
+}

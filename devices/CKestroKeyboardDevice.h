@@ -1,9 +1,23 @@
 #pragma once
 // The page of a keyboard. Its picture lives in "keyboard_device_key_light".
+// What goes over the wire is core/KeyboardDriver's; the page moves values
+// between the driver, the profile and its controls, and acts on the
+// keyboard's notifications on the user-interface thread.
+#include <vector>
+
 #include "devices/CKestroUSBDevice.h"
+#include "devices/core/KeyboardDriver.h"
+#include "devices/core/KeyboardNotification.h"
+#include "devices/core/NotificationReader.h"
 
 class CKestroKeyboardDevice : public CKestroUSBDevice {
  public:
+  // The tab item's reload timer: notifications arriving close together reload once.
+  static constexpr unsigned kReloadTimer = 1002;
+  static constexpr unsigned kReloadDelayMs = 50;
+  // Refreshes skipped after a frame could not be streamed (the refresh runs every 50 ms).
+  static constexpr int kFramesSkippedAfterFailure = 4;
+
   CKestroKeyboardDevice();
   ~CKestroKeyboardDevice() override;
 
@@ -15,7 +29,56 @@ class CKestroKeyboardDevice : public CKestroUSBDevice {
   // Effect 1 (see koru::StepColumnsWave).
   void StepColumnsWave();
 
+  // Reads the layout and the settings, loads the profile, starts the light
+  // thread and the two synchronisation threads.
+  void SyncWithDevice() override;
+  void ReloadFromDevice() override;
+  int LoadCurrentProfile() override;
+  // The record of onboard profile `bank` from the profile's lighting and system values.
+  int WriteDeviceSettings(int bank, int activeProfile, int flag, int screenWidth, int screenHeight) override;
+  int WriteKeyAssignments(int bank, const std::vector<KeyListItem>& keys) override;
+  int DownloadKeyAssignments(int bank) override;
+  void CollectUsedMacros(std::vector<int>& macros) override;
+  int DownloadMacros(const std::vector<int>& macros) override;
+  // The base lists, and the macro names of the device's macro library.
+  void LoadNameLists() override;
+  // Shows the frame; while a host-driven effect runs, also streams it.
+  void RefreshLightFrame() override;
+
+  // Effect 19: the keyboard's custom colours of the selected group become the
+  // profile's (and are saved). False when the page could not be read.
+  bool LoadCustomLightPage();
+  // The user clicked a key while the custom colours show: it takes the static
+  // colour, in the profile and on the keyboard.
+  void PaintKeyLight(int light);
+
+  // What a notification asks, on the user-interface thread.
+  void HandleNotification(const koru::KeyboardNotification& notification);
+  void DoEvent(TEventUI& event) override;
+
+  koru::CKeyboardDriver& Driver() { return driver_; }
+  const std::vector<KeyListItem>& KeyList() const { return keyList_; }
+  const KeyboardSystemStages& SystemStages() const { return systemStages_; }
+  bool SyncThreadsRunning() const { return cableReader_.IsRunning() && receiverReader_.IsRunning(); }
+
  protected:
   std::unique_ptr<CBasicProfiledata> MakeProfile() const override;
   const char* LightThreadExitLine() const override { return "KB灯光线程设定退出"; }
+
+ private:
+  // The record into the page and the profile (which is saved).
+  void ReadSettingsIntoPage();
+  koru::KeyboardRecordLimits RecordLimits() const;
+  int MacroCount() const { return static_cast<int>(nameLists_.macroNames.size()); }
+  void StartSyncThreads();
+  void StopSyncThreads();
+
+  koru::CKeyboardDriver driver_{connection_};
+  std::vector<KeyListItem> keyList_;
+  KeyboardSystemStages systemStages_;
+  bool fnKeysetFlag_ = false;
+  uint16_t lastNotification_ = 0;
+  int framesToSkip_ = 0;
+  koru::CNotificationReader cableReader_;
+  koru::CNotificationReader receiverReader_;
 };

@@ -97,7 +97,11 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   virtual void CollectUsedMacros(std::vector<int>& macros);
   virtual int WriteKeyAssignments(int bank, const std::vector<KeyListItem>& keys);
   virtual int DownloadKeyAssignments(int bank);
-  // 0 when done, -1 or the number of the macro that failed otherwise.
+  // 0 when nothing was needed or the macros were sent; otherwise the events
+  // to remove for the image to fit (> 0), kNoMacroMemory, or kMacrosNotSent
+  // (no device, a command failed, or a macro could not be read).
+  static constexpr int kNoMacroMemory = -1;
+  static constexpr int kMacrosNotSent = -2;
   virtual int DownloadMacros(const std::vector<int>& macros);
   int WriteDeviceSettings(int bank, int activeProfile, int flag, int screenWidth, int screenHeight) override;
   virtual void LoadNameLists();

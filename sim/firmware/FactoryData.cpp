@@ -116,9 +116,11 @@ void FillLighting(uint8_t* r, int profile) {
   std::memcpy(r + 6, kProfileColours[profile], 3);
 }
 
-// Keyboard record: the lighting, then the system bytes (polling rate 3 = 1000 Hz).
+// Keyboard record: the lighting with the factory's columns wave, then the
+// system bytes (polling rate 3 = 1000 Hz).
 void FillKeyboardRecord(uint8_t* r, int profile) {
   FillLighting(r, profile);
+  r[1] = 1;
   r[22] = 3;
   r[38] = 2;
 }

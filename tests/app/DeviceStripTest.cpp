@@ -29,30 +29,8 @@ namespace {
 using koru::sim::SimModel;
 
 // The main window with the real strip; devices found by one scanner pass at a time.
-class DeviceStripTest : public koru::test::DeviceWindowTest {
+class DeviceStripTest : public koru::test::ScannedDeviceWindowTest {
  protected:
-  void SetUp() override {
-    DeviceWindowTest::SetUp();
-    if (HasFatalFailure()) return;
-    scanner = std::make_unique<CDeviceScanner>(window->Slots(), sink);
-  }
-  void TearDown() override {
-    scanner.reset();
-    DeviceWindowTest::TearDown();
-  }
-  void Scan() {
-    ASSERT_TRUE(scanner->ScanOnce());
-    Dispatch();
-  }
-  // What the scanner's thread does after its first pass (ScanOnce alone does not).
-  // A keyboard by cable, answered: the window shown and the connect timer run.
-  CKestroUSBDevice* ConnectedKeyboard() {
-    Make(SimModel::Keyboard)->PlugCable();
-    Scan();
-    ShowAfterFirstPass();
-    Advance(tabtimer::kConnectDelayMs);
-    return strip->PageOfKind(kKindKeyboard);
-  }
   // Two devices plugged by cable and found by one scanner pass.
   std::pair<std::shared_ptr<koru::sim::SimulatedDevice>, std::shared_ptr<koru::sim::SimulatedDevice>> PlugByCable(
       SimModel first, SimModel second) {
@@ -62,10 +40,6 @@ class DeviceStripTest : public koru::test::DeviceWindowTest {
     b->PlugCable();
     Scan();
     return {a, b};
-  }
-  void ShowAfterFirstPass() {
-    sink.OnFirstPassComplete();
-    Dispatch();
   }
 
   koru::HeadlessWindowPeer& Peer() { return *koru::HeadlessWindowBackend::PeerOf(hwnd); }
@@ -116,8 +90,6 @@ class DeviceStripTest : public koru::test::DeviceWindowTest {
     }
     return kinds;
   }
-
-  std::unique_ptr<CDeviceScanner> scanner;
 };
 
 TEST_F(DeviceStripTest, PluggedKeyboardGetsAShownTabAndItsPictureFollowsTheEffect) {

@@ -14,7 +14,9 @@
 
 #include "app/CDeviceStrip.h"
 #include "app/CMainWnd.h"
+#include "catalogue/CDeviceScanner.h"
 #include "catalogue/IDeviceEventSink.h"
+#include "controls/CDeviceOptionUI.h"
 #include "controls/RegisterControls.h"
 #include "devices/DevicePageFactory.h"
 #include "platform/hid/VirtualHidBus.h"
@@ -133,6 +135,39 @@ class DeviceWindowTest : public ::testing::Test {
   Painting painting_;
   std::optional<std::string> oldDataHome_;
   std::unique_ptr<koru::SettingsStore> settings_;
+};
+
+// With a scanner whose passes the test runs one at a time.
+class ScannedDeviceWindowTest : public DeviceWindowTest {
+ protected:
+  void SetUp() override {
+    DeviceWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    scanner = std::make_unique<CDeviceScanner>(window->Slots(), sink);
+  }
+  void TearDown() override {
+    scanner.reset();
+    DeviceWindowTest::TearDown();
+  }
+  void Scan() {
+    ASSERT_TRUE(scanner->ScanOnce());
+    Dispatch();
+  }
+  // What the scanner's thread does after its first pass (ScanOnce alone does not).
+  void ShowAfterFirstPass() {
+    sink.OnFirstPassComplete();
+    Dispatch();
+  }
+  // A keyboard by cable, answered: the window shown and the connect timer run.
+  CKestroUSBDevice* ConnectedKeyboard() {
+    Make(koru::sim::SimModel::Keyboard)->PlugCable();
+    Scan();
+    ShowAfterFirstPass();
+    Advance(tabtimer::kConnectDelayMs);
+    return strip->PageOfKind(kKindKeyboard);
+  }
+
+  std::unique_ptr<CDeviceScanner> scanner;
 };
 
 }  // namespace koru::test

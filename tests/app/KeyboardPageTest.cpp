@@ -1,0 +1,94 @@
+// A keyboard's page against its simulated firmware through the main window:
+// what the keyboard holds reaches the page, its notifications move the page,
+// and what the page writes reaches the keyboard.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "devices/CKestroKeyboardDevice.h"
+#include "profiles/CBasicProfiledata.h"
+#include "protocol/DeviceLayouts.h"
+#include "tests/app/DeviceWindowTest.h"
+
+namespace {
+
+namespace kb = koru::settings::keyboard;
+using koru::sim::MemoryRegion;
+using koru::sim::SimModel;
+
+class KeyboardPageTest : public koru::test::ScannedDeviceWindowTest {
+ protected:
+  // A keyboard whose record of `profile` was changed before it is plugged.
+  CKestroKeyboardDevice* Connect(std::function<void(koru::sim::DeviceFirmware&)> prepare) {
+    auto device = Make(SimModel::Keyboard);
+    firmware = koru::sim::FirmwareOf(device);
+    prepare(*firmware);
+    device->PlugCable();
+    Scan();
+    ShowAfterFirstPass();
+    Advance(tabtimer::kConnectDelayMs);
+    return dynamic_cast<CKestroKeyboardDevice*>(strip->PageOfKind(kKindKeyboard));
+  }
+  void PokeRecord(int profile, size_t byte, uint8_t value) {
+    ASSERT_TRUE(firmware->Poke(MemoryRegion::Settings, uint32_t(profile * 40 + byte), std::vector<uint8_t>{value}));
+  }
+  // The synchronisation threads post to the user-interface thread: dispatch until `done` (bounded).
+  bool DispatchUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 400 && !done(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      Dispatch();
+    }
+    return done();
+  }
+
+  std::shared_ptr<koru::sim::DeviceFirmware> firmware;
+};
+
+TEST_F(KeyboardPageTest, ThePageShowsTheKeyboardsOwnSettingsAndFollowsItsNotifications) {
+  CKestroKeyboardDevice* page = Connect([](koru::sim::DeviceFirmware& f) {
+    const std::vector<uint8_t> effect{9};
+    ASSERT_TRUE(f.Poke(MemoryRegion::Settings, kb::kEffect, effect));
+  });
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->GetLightInfo().selectItem, 9) << "the keyboard's own effect, not the profile's";
+  EXPECT_EQ(page->Profile().GetLightInfo().selectItem, 9) << "and the profile follows it";
+  EXPECT_TRUE(page->SyncThreadsRunning());
+
+  // The user switches the onboard profile on the keyboard.
+  ASSERT_TRUE(firmware->SwitchProfile(3));
+  EXPECT_TRUE(DispatchUntil([&] { return page->Driver().ActiveProfile() == 3; }));
+
+  // The keyboard says its settings changed: the page reloads them after its timer.
+  PokeRecord(3, kb::kEffect, 12);
+  PokeRecord(3, 30, 0x5A);  // a byte of the keyboard's own
+  ASSERT_TRUE(firmware->SendNotification(koru::notify::kReload));
+  EXPECT_TRUE(DispatchUntil([&] {
+    Advance(CKestroKeyboardDevice::kReloadDelayMs);
+    return page->GetLightInfo().selectItem == 12;
+  }));
+
+  // What the page writes lands in the active profile's record, the keyboard's own bytes kept.
+  LightInfoData info = page->GetLightInfo();
+  info.selectItem = 4;
+  page->SetLightInfo(info);
+  ASSERT_EQ(page->WriteDeviceSettings(3, 3, 1, 0, 0), koru::result::kSuccess);
+  EXPECT_EQ(firmware->SettingsRecord(3)[kb::kEffect], 4);
+  EXPECT_EQ(firmware->SettingsRecord(3)[30], 0x5A);
+  EXPECT_FALSE(firmware->SessionOpen());
+}
+
+TEST_F(KeyboardPageTest, AHostDrivenEffectStreamsItsFramesToTheKeyboard) {
+  CKestroKeyboardDevice* page = Connect([](koru::sim::DeviceFirmware&) {});
+  ASSERT_NE(page, nullptr);
+  page->SetHostLighting(1);
+  LightInfoData info = page->GetLightInfo();
+  info.selectItem = koru::kHostEffectFirst;
+  page->SetLightInfo(info);
+  const uint64_t before = firmware->LightFrame().framesStarted;
+  for (int i = 0; i < 3; ++i) Advance(tabtimer::kRefreshMs);
+  EXPECT_GT(firmware->LightFrame().framesStarted, before);
+}
+
+}  // namespace
