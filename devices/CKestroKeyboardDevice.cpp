@@ -68,6 +68,44 @@ int CKestroKeyboardDevice::LoadCurrentProfile() {
   return loaded;
 }
 
+int CKestroKeyboardDevice::LoadProfileToPage() {
+  const uint8_t before = GetLightInfo().selectItem;
+  const int loaded = CKestroUSBDevice::LoadProfileToPage();
+  const uint8_t effect = GetLightInfo().selectItem;
+  if (loaded != 0 && effect == kCustomEffect) {
+    if (effect == before) ResetEffectState();
+    LoadCustomLightPage();
+  }
+  return loaded;
+}
+
+void CKestroKeyboardDevice::ValidateMacroAssignments() {
+  LoadNameLists();
+  const int macros = MacroCount();
+  bool changed = false;
+  for (KeyListItem& item : keyList_) {
+    const KeyAssignment& code = item.assignment;
+    if ((code.b0 == 0x70 || code.b0 == 0x71) && code.b1 >= macros) {
+      item.assignment = item.defaultAssignment;
+      changed = true;
+    }
+  }
+  if (!changed || !IsProfileLoaded()) return;
+  Profile().SetKeyList(keyList_);
+  LoadNameLists();
+}
+
+void CKestroKeyboardDevice::ResetToDefaultProfile() {
+  if (!IsProfileLoaded() || !Profile().ResetToTemplate()) return;
+  auto& profile = static_cast<CKeyboardProfiledata&>(Profile());
+  keyList_ = profile.GetKeyList();
+  LoadProfileToPage();
+  systemStages_ = profile.GetKeyboardSystemStages();
+  fnKeysetFlag_ = profile.GetFnKeysetFlag();
+  SaveProfile();
+  RefreshControls();
+}
+
 koru::KeyboardRecordLimits CKestroKeyboardDevice::RecordLimits() const {
   return {nameLists_.effectCodes, static_cast<int>(nameLists_.customLightNames.size())};
 }

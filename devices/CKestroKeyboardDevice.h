@@ -40,6 +40,13 @@ class CKestroKeyboardDevice : public CKestroUSBDevice {
   int DownloadKeyAssignments(int bank) override;
   void CollectUsedMacros(std::vector<int>& macros) override;
   int DownloadMacros(const std::vector<int>& macros) override;
+  // Keys assigned a macro the library no longer has fall back to their
+  // default (in the profile in memory; nothing is saved here).
+  void ValidateMacroAssignments() override;
+  // The factory profile's lighting, keys and system values, saved.
+  void ResetToDefaultProfile() override;
+  // Effect 19 also takes the keyboard's custom colours.
+  int LoadProfileToPage() override;
   // The base lists, and the macro names of the device's macro library.
   void LoadNameLists() override;
   // Shows the frame; while a host-driven effect runs, also streams it.

@@ -121,6 +121,13 @@ const Json::Value& CBasicProfiledata::TemplateSection() {
   return templateSection_;
 }
 
+bool CBasicProfiledata::ResetToTemplate() {
+  const Json::Value& factory = TemplateSection();
+  if (!factory.isObject()) return false;
+  section_ = factory;
+  return true;
+}
+
 CheckedValue CBasicProfiledata::Checked() { return CheckedValue(section_, TemplateSection()); }
 
 Json::Value& CBasicProfiledata::WritableSection() {

@@ -50,6 +50,9 @@ class CBasicProfiledata {
   const Json::Value& LoadSection(const std::string& path);
   const Json::Value& LoadReferenceSection(const std::string& path);
   const ProfileLoadReport& LastLoad() const { return lastLoad_; }
+  // The current section becomes the factory template's (nothing is written
+  // before Save). False, and nothing changed, without a usable template.
+  bool ResetToTemplate();
   const Json::Value& CurrentSection() const { return section_; }
   Json::Value LoadLightLibrary(const std::string& path);
 

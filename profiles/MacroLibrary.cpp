@@ -296,7 +296,7 @@ MacroResult MacroLibrary::ImportMacro(const std::string& sourcePath, MacroReadRe
   std::string name = JsonFile::FileTitle(sourcePath);
   if (IsBlank(name)) name = "macro";
   // fire, fire_1, fire_1_2, ...: each try extends the previous candidate.
-  for (int counter = 1; NameUsed(name); ++counter) name += "_" + std::to_string(counter);
+  for (int counter = 1; NameUsed(name); ++counter) name.append("_").append(std::to_string(counter));
   // Stored as read: events that could not be played are left out, the other keys stay.
   const MacroResult result = Append(name, source, content.events);
   if (report && result == MacroResult::Done) *report = content.report;

@@ -8,7 +8,8 @@
 #include <thread>
 
 #include "devices/CKestroKeyboardDevice.h"
-#include "profiles/CBasicProfiledata.h"
+#include "profiles/CKeyboardProfiledata.h"
+#include "profiles/MacroLibrary.h"
 #include "protocol/DeviceLayouts.h"
 #include "tests/app/DeviceWindowTest.h"
 
@@ -89,6 +90,40 @@ TEST_F(KeyboardPageTest, AHostDrivenEffectStreamsItsFramesToTheKeyboard) {
   const uint64_t before = firmware->LightFrame().framesStarted;
   for (int i = 0; i < 3; ++i) Advance(tabtimer::kRefreshMs);
   EXPECT_GT(firmware->LightFrame().framesStarted, before);
+}
+
+TEST_F(KeyboardPageTest, MacrosTheLibraryLostFallBackAndAResetBringsTheFactoryProfileBack) {
+  CKestroKeyboardDevice* page = Connect([](koru::sim::DeviceFirmware&) {});
+  ASSERT_NE(page, nullptr);
+  koru::MacroLibrary library(page->GetDataFolder());
+  ASSERT_EQ(library.NewMacro(), koru::MacroResult::Done);  // macro 0 only
+
+  auto& profile = static_cast<CKeyboardProfiledata&>(page->Profile());
+  std::vector<KeyListItem> keys = profile.GetKeyList();
+  ASSERT_GT(keys.size(), 7u);
+  const KeyListItem factory5 = keys[5];
+  keys[5].assignment = {5, 0x70, 3, 0};  // a macro beyond the library
+  keys[6].assignment = {6, 0x70, 0, 0};
+  profile.SetKeyList(keys);
+  KeyboardSystemStages stages = profile.GetKeyboardSystemStages();
+  const KeyboardSystemStages factoryStages = stages;
+  stages.winFlag = 1;
+  stages.repeatDelay = 3;
+  profile.SetKeyboardSystemStages(stages);
+  page->SaveProfile();
+  ASSERT_EQ(page->LoadCurrentProfile(), 1);
+
+  page->ValidateMacroAssignments();
+  EXPECT_EQ(page->KeyList()[5].assignment.Packed(), factory5.defaultAssignment.Packed());
+  EXPECT_EQ(page->KeyList()[6].assignment.Packed(), KeyAssignment({6, 0x70, 0, 0}).Packed());
+  EXPECT_EQ(profile.GetKeyList()[5].assignment.Packed(), factory5.defaultAssignment.Packed());
+
+  page->ResetToDefaultProfile();
+  EXPECT_EQ(page->SystemStages(), factoryStages);
+  EXPECT_EQ(page->KeyList()[6].assignment.Packed(), page->KeyList()[6].defaultAssignment.Packed());
+  ASSERT_EQ(page->LoadCurrentProfile(), 1);
+  EXPECT_EQ(static_cast<CKeyboardProfiledata&>(page->Profile()).GetKeyboardSystemStages(), factoryStages)
+      << "the reset is saved";
 }
 
 }  // namespace
