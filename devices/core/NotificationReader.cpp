@@ -8,8 +8,10 @@ namespace {
 
 // Bounds how long Stop waits for a read on an endpoint that stays open.
 constexpr uint32_t kReadTimeoutMs = 200;
-// The pause of a pass that found the endpoint closed or read nothing.
-constexpr std::chrono::milliseconds kIdlePause{1};
+// The pause of a pass that found the endpoint closed or read nothing. Input
+// that arrives meanwhile waits in the endpoint's queue; a shorter pause would
+// only wake an idle program (a keyboard by cable leaves its receiver reader idle).
+constexpr std::chrono::milliseconds kIdlePause{50};
 
 }  // namespace
 
