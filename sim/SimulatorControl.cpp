@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/DebugOutput.h"
+#include "sim/firmware/DeviceFirmware.h"
 
 namespace koru::sim {
 
@@ -44,7 +45,7 @@ const ModelEntry& EntryOf(SimModel model) {
 
 bool NeedsReceiver(SimulatorAction action) {
   return action != SimulatorAction::List && action != SimulatorAction::PlugCable &&
-         action != SimulatorAction::UnplugCable;
+         action != SimulatorAction::UnplugCable && action != SimulatorAction::SwitchProfile;
 }
 
 bool Fail(std::string* error, std::string text) {
@@ -74,7 +75,7 @@ bool ParseSimulatorCommand(std::string_view text, SimulatorCommand* out, std::st
     start = i + 1;
   }
   constexpr std::string_view kExpected =
-      "expected \"list\" or \"DEVICE cable|receiver plug|unplug\" or \"DEVICE link up|down\"";
+      "expected \"list\", \"DEVICE cable|receiver plug|unplug\", \"DEVICE link up|down\" or \"DEVICE profile N\"";
   if (words.size() == 1 && words[0] == "list") {
     *out = SimulatorCommand{};
     return true;
@@ -87,6 +88,12 @@ bool ParseSimulatorCommand(std::string_view text, SimulatorCommand* out, std::st
     return Fail(error,
                 "unknown device \"" + std::string(words[0]) + "\"; expected keyboard, mouse, mousepad or headset");
   }
+  if (words[1] == "profile") {
+    if (words[2].size() != 1 || words[2][0] < '0' || words[2][0] > '9')
+      return Fail(error, "the onboard profile is one digit, 0 to 9");
+    *out = SimulatorCommand{SimulatorAction::SwitchProfile, model->model, static_cast<uint8_t>(words[2][0] - '0')};
+    return true;
+  }
   for (const ActionEntry& entry : kActions) {
     if (entry.part != words[1] || entry.verb != words[2]) continue;
     *out = SimulatorCommand{entry.action, model->model};
@@ -97,6 +104,8 @@ bool ParseSimulatorCommand(std::string_view text, SimulatorCommand* out, std::st
 }
 
 std::string FormatSimulatorCommand(const SimulatorCommand& command) {
+  if (command.action == SimulatorAction::SwitchProfile)
+    return std::string(EntryOf(command.model).name) + " profile " + std::to_string(command.profile);
   for (const ActionEntry& entry : kActions) {
     if (entry.action != command.action) continue;
     return std::string(EntryOf(command.model).name) + " " + std::string(entry.part) + " " + std::string(entry.verb);
@@ -110,6 +119,8 @@ std::string SimulatorErrorText(int64_t result) {
       return "the program did not accept the command";
     case kSimulatorNoReceiver:
       return "only the keyboard and the mouse have a receiver and a wireless link";
+    case kSimulatorRefused:
+      return "the device is not plugged, or has no such onboard profile";
     default:
       return "the program answered " + std::to_string(result);
   }
@@ -178,6 +189,10 @@ int64_t SimulatorControl::Apply(const SimulatorCommand& command) {
   if (command.action == SimulatorAction::List) return State().Encode();
   if (NeedsReceiver(command.action) && !EntryOf(command.model).hasReceiver) return kSimulatorNoReceiver;
   if (DebugOutputEnabled()) DebugOutput("simulator: " + FormatSimulatorCommand(command));
+  if (command.action == SimulatorAction::SwitchProfile) {
+    const auto firmware = FirmwareOf(simulation_.Device(command.model));
+    return firmware && firmware->SwitchProfile(command.profile) ? State().Encode() : kSimulatorRefused;
+  }
   // Unplugging a device that is not simulated leaves it that way.
   const bool unplug =
       command.action == SimulatorAction::UnplugCable || command.action == SimulatorAction::UnplugReceiver;
@@ -204,6 +219,7 @@ int64_t SimulatorControl::Apply(const SimulatorCommand& command) {
         device->SetLinkUp(false);
         break;
       case SimulatorAction::List:
+      case SimulatorAction::SwitchProfile:
         break;
     }
   }

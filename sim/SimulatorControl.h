@@ -29,11 +29,21 @@ namespace koru::sim {
 inline constexpr std::string_view kSimulatorMessage = "KORU7315_Simulator";
 inline constexpr size_t kMaxSimulatorCommandBytes = 64;
 
-enum class SimulatorAction { List, PlugCable, UnplugCable, PlugReceiver, UnplugReceiver, LinkUp, LinkDown };
+enum class SimulatorAction {
+  List,
+  PlugCable,
+  UnplugCable,
+  PlugReceiver,
+  UnplugReceiver,
+  LinkUp,
+  LinkDown,
+  SwitchProfile,  // the user switches the onboard profile on the device
+};
 
 struct SimulatorCommand {
   SimulatorAction action = SimulatorAction::List;
   SimModel model = SimModel::Keyboard;  // not used by List
+  uint8_t profile = 0;                  // SwitchProfile only
   bool operator==(const SimulatorCommand&) const = default;
 };
 
@@ -44,6 +54,7 @@ std::string FormatSimulatorCommand(const SimulatorCommand& command);
 // Negative answers.
 inline constexpr int64_t kSimulatorBadCommand = -1;  // not a command of the list above
 inline constexpr int64_t kSimulatorNoReceiver = -2;  // receiver or link of a mouse pad or headset
+inline constexpr int64_t kSimulatorRefused = -3;     // not plugged, or no such onboard profile
 // What a negative answer means, for the user.
 std::string SimulatorErrorText(int64_t result);
 

@@ -37,6 +37,9 @@ TEST(SimulatorCommandTest, ParsesTheCommandsAndRefusesEverythingElse) {
       {"headset cable unplug", true, {SimulatorAction::UnplugCable, SimModel::Headset}, "headset cable unplug"},
       // Parsing knows no models' hardware: a mouse pad's receiver is refused when applied.
       {"mousepad receiver plug", true, {SimulatorAction::PlugReceiver, SimModel::MousePad}, "mousepad receiver plug"},
+      {"keyboard profile 3", true, {SimulatorAction::SwitchProfile, SimModel::Keyboard, 3}, "keyboard profile 3"},
+      {"keyboard profile 12", false, {}, ""},
+      {"keyboard profile x", false, {}, ""},
       {"", false, {}, ""},
       {"   ", false, {}, ""},
       {"list mouse", false, {}, ""},
@@ -175,6 +178,9 @@ TEST_F(SimulatorControlTest, RefusedCommandsChangeNothing) {
   EXPECT_EQ(control_.Execute("mousepad receiver plug"), koru::sim::kSimulatorNoReceiver);
   EXPECT_EQ(control_.Execute("headset link down"), koru::sim::kSimulatorNoReceiver);
   EXPECT_EQ(control_.Execute("mouse cable yank"), koru::sim::kSimulatorBadCommand);
+  // A profile switch needs a plugged device with its firmware (this fixture's mouse has none).
+  EXPECT_EQ(control_.Execute("keyboard profile 2"), koru::sim::kSimulatorRefused);
+  EXPECT_EQ(control_.Execute("mouse profile 2"), koru::sim::kSimulatorRefused);
   EXPECT_EQ(control_.Execute(std::string(200, 'x')), koru::sim::kSimulatorBadCommand);
   EXPECT_EQ(Answer("list"), before);
   EXPECT_EQ(simulation_.Devices().size(), 1u);

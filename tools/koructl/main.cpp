@@ -41,6 +41,7 @@ commands:
   light [RRGGBB]           streams one test light frame (keyboard, headset); default ff0000
   sim DEVICE cable|receiver plug|unplug
   sim DEVICE link up|down
+  sim DEVICE profile N     the user switches the device's onboard profile (0..9)
   sim list                 plugs and unplugs the simulated devices of the running
                            KORU7315 (started with --simulate or KORU_SIMULATE) over
                            the session bus, as if by hand, and shows their state;
