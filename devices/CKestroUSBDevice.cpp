@@ -439,6 +439,18 @@ void CKestroUSBDevice::LoadNameLists() {
     nameLists_.areaLightNames.push_back(name.isString() ? name.asString() : std::string());
   }
 }
+int CKestroUSBDevice::ApplySelectedProfile(int screenWidth, int screenHeight) {
+  LoadCurrentProfile();
+  ValidateMacroAssignments();
+  RefreshControls();
+  WriteDeviceSettings(0, 0, 1, screenWidth, screenHeight);
+  std::vector<int> macros;
+  CollectUsedMacros(macros);
+  const int macroResult = DownloadMacros(macros);
+  DownloadKeyAssignments(0);
+  return macroResult;
+}
+
 void CKestroUSBDevice::SaveProfile() {
   if (!IsProfileLoaded()) return;
   if (Profile().Save()) return;

@@ -104,6 +104,11 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   static constexpr int kMacrosNotSent = -2;
   virtual int DownloadMacros(const std::vector<int>& macros);
   int WriteDeviceSettings(int bank, int activeProfile, int flag, int screenWidth, int screenHeight) override;
+  // The profile the user selected, onto the device in the order the main
+  // window follows: load, check macro numbers, show, settings (onboard
+  // profile 0), the macros the keys use, the key tables. The result is
+  // DownloadMacros's, for the main window's message.
+  int ApplySelectedProfile(int screenWidth, int screenHeight);
   virtual void LoadNameLists();
   virtual int DecayRippleLevel(int light, int curve);
   virtual void SeedRippleFromTriggers();

@@ -126,4 +126,38 @@ TEST_F(KeyboardPageTest, MacrosTheLibraryLostFallBackAndAResetBringsTheFactoryPr
       << "the reset is saved";
 }
 
+TEST_F(KeyboardPageTest, ASelectedProfileReachesTheKeyboardWithItsMacrosAndKeyTables) {
+  CKestroKeyboardDevice* page = Connect([](koru::sim::DeviceFirmware&) {});
+  ASSERT_NE(page, nullptr);
+  koru::MacroLibrary library(page->GetDataFolder());
+  ASSERT_EQ(library.NewMacro(), koru::MacroResult::Done);
+  ASSERT_EQ(library.NewMacro(), koru::MacroResult::Done);
+  const std::vector<koru::MacroEvent> events = {{.type = 1, .button = 0x04, .down = true, .delayMs = 50},
+                                                {.type = 1, .button = 0x04, .delayMs = 10}};
+  ASSERT_EQ(library.SaveEvents(1, events), koru::MacroResult::Done);
+
+  auto& profile = static_cast<CKeyboardProfiledata&>(page->Profile());
+  std::vector<KeyListItem> keys = profile.GetKeyList();
+  ASSERT_GT(keys.size(), 65u);
+  keys[64].assignment = {64, 0x70, 1, 0};  // "A" plays macro 1, which becomes slot 0
+  profile.SetKeyList(keys);
+  LightInfoData info = profile.GetLightInfo();
+  info.selectItem = 3;
+  profile.SetLightInfo(info);
+  page->SaveProfile();
+
+  EXPECT_EQ(page->ApplySelectedProfile(1920, 1080), 0);
+  EXPECT_EQ(firmware->ActiveProfile(), 0);
+  EXPECT_EQ(firmware->SettingsRecord(0)[kb::kEffect], 3);
+  const auto& maps = page->Driver().Maps();
+  const auto table = firmware->Snapshot(MemoryRegion::KeyMap);
+  const size_t a = maps.keyToLed[64] * 3u;
+  EXPECT_EQ(std::vector<uint8_t>(table.begin() + a, table.begin() + a + 3), (std::vector<uint8_t>{0x70, 0, 0}));
+  const auto image = firmware->Snapshot(MemoryRegion::Macro);
+  ASSERT_GE(image.size(), 30u);
+  EXPECT_EQ(image[4], 1) << "one macro in the image";
+  EXPECT_EQ(image[18], 2) << "macro 1's two events";
+  EXPECT_FALSE(firmware->SessionOpen());
+}
+
 }  // namespace
