@@ -46,8 +46,7 @@ std::optional<KeyboardRecord> CKeyboardDriver::ReadSettings() {
   uint8_t active = 0;
   if (ReadProfileData(channel, &active, 1, settings::kActiveProfileAddress) != kSuccess) return std::nullopt;
   KeyboardRecord record{};
-  if (ReadProfileData(channel, record.data(), record.size(), static_cast<uint16_t>(RecordAddress(active))) !=
-      kSuccess)
+  if (ReadProfileData(channel, record.data(), record.size(), static_cast<uint16_t>(RecordAddress(active))) != kSuccess)
     return std::nullopt;
   record[settings::keyboard::kActiveProfile] = active;
   activeProfile_ = active;

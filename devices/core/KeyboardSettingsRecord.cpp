@@ -65,7 +65,8 @@ KeyboardRecord WriteKeyboardRecord(const KeyboardRecord& previous, const Keyboar
   r[kb::kWFlag] = static_cast<uint8_t>(values.stages.wFlag);
   r[kb::kKey6Flag] = static_cast<uint8_t>(values.stages.key6Flag);
   r[kb::kWinFlag] = static_cast<uint8_t>(values.stages.winFlag);
-  if (values.stages.pollingRate <= kb::kMaxPollingRate) r[kb::kPollingRate] = static_cast<uint8_t>(values.stages.pollingRate);
+  if (values.stages.pollingRate <= kb::kMaxPollingRate)
+    r[kb::kPollingRate] = static_cast<uint8_t>(values.stages.pollingRate);
   if (light.customGroup < CustomGroupLimit(limits)) r[kb::kCustomGroup] = light.customGroup;
   r[kb::kVoiceModeSwitch] = light.voiceLedModeSwitch;
   r[kb::kVoiceMode] = light.voiceLedMode;

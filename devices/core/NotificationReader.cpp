@@ -18,9 +18,8 @@ CNotificationReader::~CNotificationReader() { Stop(); }
 void CNotificationReader::Start(CHidDevice& endpoint, Sink sink, std::string exitLine) {
   Stop();
   stop_.store(false);
-  thread_ = std::thread([this, &endpoint, sink = std::move(sink), exitLine = std::move(exitLine)] {
-    Run(endpoint, sink, exitLine);
-  });
+  thread_ = std::thread(
+      [this, &endpoint, sink = std::move(sink), exitLine = std::move(exitLine)] { Run(endpoint, sink, exitLine); });
 }
 
 void CNotificationReader::Stop() {

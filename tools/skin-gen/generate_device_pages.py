@@ -152,15 +152,80 @@ def keyboard():
                          "".join(buttons) + "".join(strip_buttons))
     functions = ('      <TabLayout name="device_key_function_switch">\n'
                  + placeholder("LightControlItem", "lighting panel")
-                 + placeholder("KeySetControlItem", "key assignment panel")
+                 + keyboard_key_page()
                  + '      </TabLayout>\n'
                  + placeholder("MacroControlItem", "macro panel")
                  + placeholder("keyboard_cursor_layout", "no pointer settings on a keyboard")
-                 + placeholder("keyboard_system_layout", "system page: Windows key lock, repeat, polling rate"))
+                 + keyboard_system_page())
     extra = '    <Label name="text_test" visible="false" resourcetext="true"/>\n'
     write("XML/DeviceXml/keyboarddevice.xml",
           page("KestroKeyboardDevice", "keyboard_device_page", picture_row(panel), functions, extra))
     return len(buttons) + len(strip_buttons)
+
+
+KB_REPEAT_DELAYS_MS = (250, 500, 750, 1000)
+KB_POLLING_RATES_HZ = (125, 250, 500, 1000)
+
+
+def keyboard_system_page():
+    """The system page: Windows key and other locks, key repeat with a field
+    to try it in, polling rate and the sensitivity of the audio effects. The
+    program fills the values and the two value labels."""
+    i = " " * 8
+
+    def section(title, width, body, padding=""):
+        return ('%s  <VerticalLayout width="%d" childpadding="2"%s>\n'
+                '%s    <Label text="%s" style="section" height="22"/>\n%s'
+                '%s  </VerticalLayout>\n' % (i, width, padding, i, title, body, i))
+
+    locks = "".join('%s    <Option name="%s" style="check" text="%s"/>\n' % (i, name, text)
+                    for name, text in (("winlockflag_option", "kb_system_winlock_text"),
+                                       ("wflag_option", "kb_system_wlock_text"),
+                                       ("6flag_option", "kb_system_6key_text")))
+    delays = "".join('%s        <Option name="repeat_delay_check_%d" group="kb_repeat_delay" style="radio" width="62" '
+                     'text="kb_system_delay_%d_text"/>\n' % (i, n, ms) for n, ms in enumerate(KB_REPEAT_DELAYS_MS))
+    repeat = ('%s    <HorizontalLayout height="26" childpadding="10">\n'
+              '%s      <Label text="kb_system_repeat_rate_text" style="body" width="96"/>\n'
+              '%s      <Slider name="repeat_rate_slider" min="0" max="31" padding="0,5,0,0"/>\n'
+              '%s    </HorizontalLayout>\n'
+              '%s    <HorizontalLayout height="30" childpadding="4">\n'
+              '%s      <Label name="repeat_delay_time_label1" style="value" width="150"/>\n'
+              '%s      <HorizontalLayout childpadding="4">\n%s%s      </HorizontalLayout>\n'
+              '%s    </HorizontalLayout>\n'
+              '%s    <HorizontalLayout height="30" childpadding="10">\n'
+              '%s      <Edit name="repeat_input_richedit" height="30"/>\n'
+              '%s      <Button name="reset_repeat_btn" style="btn_secondary" height="30" width="110" text="kb_system_repeat_reset_text"/>\n'
+              '%s    </HorizontalLayout>\n' % ((i,) * 7 + (delays,) + (i,) * 6))
+    polling = "".join('%s      <Option name="polling_rate_option_%d" group="kb_polling_rate" style="radio" width="84" '
+                      'text="kb_system_polling_%d_text"/>\n' % (i, n, hz) for n, hz in enumerate(KB_POLLING_RATES_HZ))
+    polling = ('%s    <HorizontalLayout height="30">\n%s%s    </HorizontalLayout>\n'
+               '%s    <HorizontalLayout height="30">\n%s%s    </HorizontalLayout>\n'
+               % (i, "".join(polling.splitlines(True)[:2]), i, i, "".join(polling.splitlines(True)[2:]), i))
+    voice = ('%s    <HorizontalLayout height="26" childpadding="10">\n'
+             '%s      <Slider name="voice_sensitivity" min="1" max="10" padding="0,5,0,0"/>\n'
+             '%s      <Label name="voice_sensitivity_value" style="value" width="24" align="right"/>\n'
+             '%s    </HorizontalLayout>\n'
+             '%s    <Label text="kb_system_voice_hint_text" style="hint" height="36" multiline="true"/>\n' % ((i,) * 5))
+    return ('%s<HorizontalLayout name="keyboard_system_layout" style="card" childpadding="24">\n'
+            '%s  <!-- system page: locks, key repeat, polling rate, sensitivity of the audio effects -->\n'
+            % (i, i)
+            + section("kb_system_lock_title_text", 200, locks)
+            + section("kb_system_repeat_title_text", 400, repeat)
+            + section("kb_system_polling_title_text", 170, polling)
+            + section("kb_system_voice_title_text", 140, voice)
+            + '%s</HorizontalLayout>\n' % i)
+
+
+def keyboard_key_page():
+    """The key assignment page: the Fn layer switch over the key editor."""
+    i = " " * 8
+    return ('%s<VerticalLayout name="keyboard_key_page_layout" childpadding="6">\n'
+            '%s  <HorizontalLayout name="Keyset_Fn_Layout" height="22" childpadding="8">\n'
+            '%s    <Option name="keyset_fn" style="switch" padding="0,1,0,0"/>\n'
+            '%s    <Label text="keyset_fn_text" style="body"/>\n'
+            '%s  </HorizontalLayout>\n' % ((i,) * 5)
+            + "  " + placeholder("KeySetControlItem", "key assignment panel")
+            + '%s</VerticalLayout>\n' % i)
 
 
 def sized_light(kind, rect):

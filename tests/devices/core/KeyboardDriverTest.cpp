@@ -208,10 +208,10 @@ TEST_P(KeyboardDriverTest, TheMacroImageIsSentWhenItFitsAndRefusedWithTheExcessW
   };
   ASSERT_EQ(driver.DownloadMacros(two), MacroDownload{MacroDownload::Outcome::Sent});
   const std::vector<uint8_t> expected = {
-      0xAA, 0x55, 40, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // header: 16 + 6 x 2 + 4 x 3 bytes
-      20, 0, 32, 0,                                           // offsets
-      2, 0, 0, 0, 0x2C, 0x01, 0x81, 0x04, 20, 0, 0x01, 0x04,  // macro 0
-      1, 0, 0, 0, 0x34, 0x12, 0x82, 0x01,                     // macro 1
+      0xAA, 0x55, 40, 0, 2,    0,    0,    0,    0,  0, 0,    0,    0, 0, 0, 0,  // header: 16 + 6 x 2 + 4 x 3 bytes
+      20,   0,    32, 0,                                                         // offsets
+      2,    0,    0,  0, 0x2C, 0x01, 0x81, 0x04, 20, 0, 0x01, 0x04,              // macro 0
+      1,    0,    0,  0, 0x34, 0x12, 0x82, 0x01,                                 // macro 1
   };
   const auto macroMemory = Region(MemoryRegion::Macro);
   ASSERT_GE(macroMemory.size(), expected.size());

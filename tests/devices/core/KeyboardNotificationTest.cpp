@@ -70,8 +70,10 @@ TEST(NotificationReaderTest, CodesFromBothRoutesReachTheSinkAndUnplugCancelsTheR
   ASSERT_TRUE(connection.OpenNotifyEndpoint(true, sim.PathOf(*sim.device->ReceiverId(), "&col03")));
   Collected cable, receiver;
   koru::CNotificationReader cableReader, receiverReader;
-  cableReader.Start(connection.NotifyEndpoint(false), [&](uint16_t c) { cable.Add(c); }, "cable reader ends");
-  receiverReader.Start(connection.NotifyEndpoint(true), [&](uint16_t c) { receiver.Add(c); }, "receiver reader ends");
+  cableReader.Start(
+      connection.NotifyEndpoint(false), [&](uint16_t c) { cable.Add(c); }, "cable reader ends");
+  receiverReader.Start(
+      connection.NotifyEndpoint(true), [&](uint16_t c) { receiver.Add(c); }, "receiver reader ends");
 
   ASSERT_TRUE(sim.firmware->SwitchProfile(3));
   ASSERT_TRUE(sim.firmware->KeyEvent(42, true));
