@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "devices/PictureBinding.h"
 #include "controls/CDeviceKeyButtonUI.h"
+#include "devices/PictureBinding.h"
 #include "keys/DefaultKeyTable.h"
 #include "keys/KeyText.h"
 #include "toolkit/core/UIDefs.h"
@@ -34,17 +34,26 @@ void ShowKeyTexts(std::span<CControlUI* const> buttons, std::span<const KeyListI
                   std::span<const std::string> macroNames, const TextOf& textOf) {
   const keys::KeyTextFor layer = fnLayer ? keys::KeyTextFor::KeyboardFnLayer : keys::KeyTextFor::KeyboardNormalLayer;
   const std::string joiner = textOf("Key_Set");
-  const size_t count = std::min(buttons.size(), keys.size());
+  // Keys past the real ones are the light zones round the picture: nothing to assign.
+  const size_t count = std::min({buttons.size(), keys.size(), size_t(keys::kKeyboardKeys)});
+  const std::span<const KeyCode> defaults = keys::DefaultKeyboardTable();
   for (size_t i = 0; i < count; ++i) {
     CDeviceKeyButtonUI* button = AsKeyButton(buttons[i]);
     if (button == nullptr) continue;
     const KeyListItem& item = keys[i];
-    const std::optional<keys::KeyText> text =
-        keys::KeyTextOf(CodeOf(fnLayer ? item.fnAssignment : item.assignment), layer, macroNames);
+    const KeyCode code = CodeOf(fnLayer ? item.fnAssignment : item.assignment);
+    const std::optional<keys::KeyText> text = keys::KeyTextOf(code, layer, macroNames);
     if (!text) continue;
     const std::string shown = text->Display(textOf);
     const char* nameId = keys::DefaultKeyName(static_cast<int>(i));
-    const std::string name = nameId != nullptr ? textOf(nameId) : std::string();
+    if (nameId == nullptr) {
+      // A key without a name of its own is marked by its code alone.
+      button->SetToolTipTitle({});
+      button->SetHideKeySetImage(i < defaults.size() && code == defaults[i] ? 1 : 0);
+      button->SetToolTip(shown);
+      continue;
+    }
+    const std::string name = textOf(nameId);
     button->SetToolTipTitle(name);
     button->SetHideKeySetImage(ui::EqualsNoCase(shown, name) ? 1 : 0);
     button->SetToolTip(name + joiner + shown);

@@ -114,9 +114,9 @@ class KeyboardSystemPageTest : public koru::test::ScannedDeviceWindowTest {
 
 struct SettingCase {
   const char* control;
-  int dragTo;          // a slider's value; -1: the control is clicked
-  int recordByte;      // -1: not part of the keyboard's record
-  const char* section; // where the profile keeps it
+  int dragTo;           // a slider's value; -1: the control is clicked
+  int recordByte;       // -1: not part of the keyboard's record
+  const char* section;  // where the profile keeps it
   const char* key;
   int expected;
 };
@@ -154,8 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SettingCase{"6flag_option", -1, int(kb::kKey6Flag), "SystemStages", "Key6Flag", 1},
                       // The factory profile has polling rate 3: option 1 is a change.
                       SettingCase{"polling_rate_option_1", -1, int(kb::kPollingRate), "SystemStages", "PollingRate", 1},
-                      SettingCase{"voice_sensitivity", 8, int(kb::kVoiceSensitivity), "LightInfo",
-                                  "byVoiceSensitivity", 8},
+                      SettingCase{"voice_sensitivity", 8, int(kb::kVoiceSensitivity), "LightInfo", "byVoiceSensitivity",
+                                  8},
                       SettingCase{"repeat_delay_check_3", -1, -1, "SystemStages", "RepeatDelay", 3},
                       SettingCase{"repeat_rate_slider", 12, -1, "SystemStages", "Repeat", 12}));
 
@@ -198,8 +198,8 @@ TEST_F(KeyboardSystemPageTest, FillingTheControlsShowsTheValuesAndWritesNothing)
   // The keyboard's record holds the locks and the sensitivity; the profile
   // the rest, one value out of range.
   ASSERT_TRUE(firmware->Poke(MemoryRegion::Settings, uint32_t(active * 40 + kb::kWinFlag), std::vector<uint8_t>{1}));
-  ASSERT_TRUE(firmware->Poke(MemoryRegion::Settings, uint32_t(active * 40 + kb::kVoiceSensitivity),
-                             std::vector<uint8_t>{7}));
+  ASSERT_TRUE(
+      firmware->Poke(MemoryRegion::Settings, uint32_t(active * 40 + kb::kVoiceSensitivity), std::vector<uint8_t>{7}));
   EditSavedSection([](Json::Value& section) {
     section["SystemStages"]["Repeat"] = 9;
     section["SystemStages"]["RepeatDelay"] = 7;
@@ -262,7 +262,8 @@ TEST_F(KeyboardSystemPageTest, TheFnLayerSwitchDisablesTheKeysTheKeyboardKeepsOn
 struct KeyTextCase {
   int key;
   bool fnLayer;
-  const char* tooltip;  // in English
+  const char* title;  // in English
+  const char* tooltip;
   bool marked;
 };
 
@@ -292,16 +293,17 @@ TEST_P(KeyTextTest, AnAssignmentShowsOnItsKey) {
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->GetToolTip(), c.tooltip);
   EXPECT_EQ(button->GetHideKeySetImage() == 0, c.marked);
-  EXPECT_EQ(button->GetToolTipTitle(), Text(koru::keys::DefaultKeyName(c.key)));
+  EXPECT_EQ(button->GetToolTipTitle(), c.title);
 }
 
-INSTANTIATE_TEST_SUITE_P(Assignments, KeyTextTest,
-                         ::testing::Values(KeyTextCase{64, false, "A → B", true},
-                                           KeyTextCase{65, false, "S → S", false},
-                                           KeyTextCase{66, false, "D → None", true},
-                                           KeyTextCase{64, true, "A → A", false},
-                                           KeyTextCase{22, true, "1 → Volume Up", true},
-                                           KeyTextCase{23, true, "2 → Off", true},
-                                           KeyTextCase{22, false, "1 → 1", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Assignments, KeyTextTest,
+    ::testing::Values(KeyTextCase{64, false, "A", "A → B", true}, KeyTextCase{65, false, "S", "S → S", false},
+                      KeyTextCase{66, false, "D", "D → None", true}, KeyTextCase{64, true, "A", "A → A", false},
+                      KeyTextCase{22, true, "1", "1 → Volume Up", true}, KeyTextCase{23, true, "2", "2 → Off", true},
+                      KeyTextCase{22, false, "1", "1 → 1", false},
+                      KeyTextCase{16, false, "Game Mode", "Game Mode → Game Mode", false},
+                      // A light zone of the frame, no key: nothing to tell.
+                      KeyTextCase{130, false, "", "", false}));
 
 }  // namespace

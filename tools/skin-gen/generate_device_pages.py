@@ -170,49 +170,53 @@ KB_POLLING_RATES_HZ = (125, 250, 500, 1000)
 def keyboard_system_page():
     """The system page: Windows key and other locks, key repeat with a field
     to try it in, polling rate and the sensitivity of the audio effects. The
-    program fills the values and the two value labels."""
+    program fills the values and the two value labels. The card's inside is
+    932 x 116."""
     i = " " * 8
 
-    def section(title, width, body, padding=""):
-        return ('%s  <VerticalLayout width="%d" childpadding="2"%s>\n'
-                '%s    <Label text="%s" style="section" height="22"/>\n%s'
-                '%s  </VerticalLayout>\n' % (i, width, padding, i, title, body, i))
+    def section(title, width, body, title_extra=""):
+        head = '%s    <Label text="%s" style="section" height="22"/>\n' % (i, title)
+        if title_extra:
+            head = ('%s    <HorizontalLayout height="22">\n%s      <Label text="%s" style="section" width="120"/>\n'
+                    '%s%s    </HorizontalLayout>\n' % (i, i, title, title_extra, i))
+        return ('%s  <VerticalLayout width="%d" childpadding="2">\n%s%s%s  </VerticalLayout>\n'
+                % (i, width, head, body, i))
 
     locks = "".join('%s    <Option name="%s" style="check" text="%s"/>\n' % (i, name, text)
                     for name, text in (("winlockflag_option", "kb_system_winlock_text"),
                                        ("wflag_option", "kb_system_wlock_text"),
                                        ("6flag_option", "kb_system_6key_text")))
-    delays = "".join('%s        <Option name="repeat_delay_check_%d" group="kb_repeat_delay" style="radio" width="62" '
+    delay_time = '%s      <Label name="repeat_delay_time_label1" style="value" align="right"/>\n' % i
+    delays = "".join('%s      <Option name="repeat_delay_check_%d" group="kb_repeat_delay" style="radio" width="64" '
                      'text="kb_system_delay_%d_text"/>\n' % (i, n, ms) for n, ms in enumerate(KB_REPEAT_DELAYS_MS))
     repeat = ('%s    <HorizontalLayout height="26" childpadding="10">\n'
               '%s      <Label text="kb_system_repeat_rate_text" style="body" width="96"/>\n'
               '%s      <Slider name="repeat_rate_slider" min="0" max="31" padding="0,5,0,0"/>\n'
               '%s    </HorizontalLayout>\n'
               '%s    <HorizontalLayout height="30" childpadding="4">\n'
-              '%s      <Label name="repeat_delay_time_label1" style="value" width="150"/>\n'
-              '%s      <HorizontalLayout childpadding="4">\n%s%s      </HorizontalLayout>\n'
+              '%s      <Label text="kb_system_repeat_delay_text" style="body" width="102"/>\n%s'
               '%s    </HorizontalLayout>\n'
               '%s    <HorizontalLayout height="30" childpadding="10">\n'
               '%s      <Edit name="repeat_input_richedit" height="30"/>\n'
-              '%s      <Button name="reset_repeat_btn" style="btn_secondary" height="30" width="110" text="kb_system_repeat_reset_text"/>\n'
-              '%s    </HorizontalLayout>\n' % ((i,) * 7 + (delays,) + (i,) * 6))
-    polling = "".join('%s      <Option name="polling_rate_option_%d" group="kb_polling_rate" style="radio" width="84" '
-                      'text="kb_system_polling_%d_text"/>\n' % (i, n, hz) for n, hz in enumerate(KB_POLLING_RATES_HZ))
-    polling = ('%s    <HorizontalLayout height="30">\n%s%s    </HorizontalLayout>\n'
-               '%s    <HorizontalLayout height="30">\n%s%s    </HorizontalLayout>\n'
-               % (i, "".join(polling.splitlines(True)[:2]), i, i, "".join(polling.splitlines(True)[2:]), i))
+              '%s      <Button name="reset_repeat_btn" style="btn_secondary" height="30" width="100" '
+              'text="kb_system_repeat_reset_text"/>\n'
+              '%s    </HorizontalLayout>\n' % ((i,) * 6 + (delays,) + (i,) * 5))
+    polling = ['%s      <Option name="polling_rate_option_%d" group="kb_polling_rate" style="radio" width="84" '
+               'text="kb_system_polling_%d_text"/>\n' % (i, n, hz) for n, hz in enumerate(KB_POLLING_RATES_HZ)]
+    polling = "".join('%s    <HorizontalLayout height="30">\n%s%s    </HorizontalLayout>\n'
+                      % (i, "".join(polling[row:row + 2]), i) for row in (0, 2))
     voice = ('%s    <HorizontalLayout height="26" childpadding="10">\n'
              '%s      <Slider name="voice_sensitivity" min="1" max="10" padding="0,5,0,0"/>\n'
              '%s      <Label name="voice_sensitivity_value" style="value" width="24" align="right"/>\n'
              '%s    </HorizontalLayout>\n'
-             '%s    <Label text="kb_system_voice_hint_text" style="hint" height="36" multiline="true"/>\n' % ((i,) * 5))
-    return ('%s<HorizontalLayout name="keyboard_system_layout" style="card" childpadding="24">\n'
+             '%s    <Text text="kb_system_voice_hint_text" style="hint" height="50"/>\n' % ((i,) * 5))
+    return ('%s<HorizontalLayout name="keyboard_system_layout" style="card" childpadding="14">\n'
             '%s  <!-- system page: locks, key repeat, polling rate, sensitivity of the audio effects -->\n'
             % (i, i)
-            + section("kb_system_lock_title_text", 200, locks)
-            + section("kb_system_repeat_title_text", 400, repeat)
+            + section("kb_system_lock_title_text", 190, locks)
+            + section("kb_system_repeat_title_text", 380, repeat, delay_time)
             + section("kb_system_polling_title_text", 170, polling)
-            + section("kb_system_voice_title_text", 140, voice)
+            + section("kb_system_voice_title_text", 150, voice)
             + '%s</HorizontalLayout>\n' % i)
 
 
