@@ -44,6 +44,8 @@ void CDevicePageAdapter::OnAudioData(int kind, std::span<const std::uint8_t> dat
   if (kind == 2) page_.OnAudioPeaks(values.data(), int(values.size()));
 }
 
+void CDevicePageAdapter::LanguageChanged() { page_.RefreshControls(); }
+
 CKestroKeyboardDevice* CDevicePageAdapter::Keyboard() const { return dynamic_cast<CKestroKeyboardDevice*>(&page_); }
 
 void CDevicePageAdapter::ApplyKeyboardSetting(KeyboardSetting setting, int value) {

@@ -55,6 +55,9 @@ class IDevicePage {
   // The key page edits the Fn layer (true) or the normal one.
   virtual void SetFnKeysetFlag(bool) {}
 
+  // The language changed: the texts the page put together itself are made again.
+  virtual void LanguageChanged() {}
+
   // Data of the audio companion: kind 1 an audio light frame, kind 2 the
   // keyboard's 6 bytes. Already checked for size.
   virtual void OnAudioData(int kind, std::span<const std::uint8_t> data) = 0;

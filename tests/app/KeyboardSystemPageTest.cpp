@@ -226,6 +226,24 @@ TEST_F(KeyboardSystemPageTest, FillingTheControlsShowsTheValuesAndWritesNothing)
   EXPECT_EQ(page->SystemStages().repeatDelay, 7);
 }
 
+// Texts the page joined itself follow a change of language.
+TEST_F(KeyboardSystemPageTest, AnotherLanguageRemakesTheJoinedTexts) {
+  ASSERT_NE(Connect(), nullptr);
+  const std::string englishDelay = Find<CLabelUI>("repeat_delay_time_label1")->GetText();
+  const std::string englishTip = Find<CEditUI>("repeat_input_richedit")->GetTipValue();
+  constexpr int kChinese = 0;  // DefaultData/Language.config
+  ::SendMessage(hwnd, mainwnd::kLanguageChanged, WPARAM(kChinese), 0);
+  Dispatch();
+  ASSERT_NE(Text("Repeat_Delay_Time") + "500ms", englishDelay) << "Chinese is loaded";
+  EXPECT_EQ(Find<CLabelUI>("repeat_delay_time_label1")->GetText(), Text("Repeat_Delay_Time") + "500ms");
+  EXPECT_EQ(Find<CEditUI>("repeat_input_richedit")->GetTipValue(), Text("Repeat_input_text"));
+  EXPECT_NE(Find<CEditUI>("repeat_input_richedit")->GetTipValue(), englishTip);
+  auto* key = koru::AsKeyButton(page->KeyButtons()[20]);  // Volume Up
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->GetToolTipTitle(), Text(koru::keys::DefaultKeyName(20)));
+  EXPECT_NE(key->GetToolTipTitle(), "Volume Up");
+}
+
 // ---------------------------------------------------------------------------
 // The key picture
 
