@@ -45,6 +45,7 @@ def esc(text):
 LIGHT_ZONE = "file='device/common/zone_light.svg' corner='4,4,4,4'"
 HOT_KEY = "file='device/common/key_hot.svg' corner='6,6,6,6'"
 PUSHED_KEY = "file='device/common/key_pushed.svg' corner='6,6,6,6'"
+DISABLED_KEY = "file='device/common/key_disabled.svg' corner='6,6,6,6'"
 
 
 def common_images():
@@ -54,6 +55,9 @@ def common_images():
     write("device/common/key_pushed.svg", svg(24, 24,
           '  <rect x="0.75" y="0.75" width="22.5" height="22.5" rx="5.25" fill="%s" fill-opacity="0.35" stroke="%s" '
           'stroke-width="1.5"/>\n' % (ACCENT, ACCENT), "A key being pressed."))
+    write("device/common/key_disabled.svg", svg(24, 24,
+          '  <rect x="0" y="0" width="24" height="24" rx="6" fill="%s" fill-opacity="0.72"/>\n' % WINDOW,
+          "A key that cannot be picked here: dimmed over its light."))
 
 
 def key_button(name, rect, light, userdata=None, extra=""):
@@ -64,7 +68,8 @@ def key_button(name, rect, light, userdata=None, extra=""):
     data = ' userdata="%s"' % userdata if userdata else ""
     lit = ' lightimage="%s"' % light if light else ""
     return ('      <DeviceKeyButton name="%s"%s float="true" pos="%d,%d,%d,%d"%s hotimage="%s" '
-            'pushedimage="%s" %s%s/>\n' % (name, data, l, t, r, b, lit, HOT_KEY, PUSHED_KEY, marks, extra))
+            'pushedimage="%s" disabledimage="%s" %s%s/>\n'
+            % (name, data, l, t, r, b, lit, HOT_KEY, PUSHED_KEY, DISABLED_KEY, marks, extra))
 
 
 def zone_button(name, rect, light=LIGHT_ZONE, extra=""):
