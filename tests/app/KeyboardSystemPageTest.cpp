@@ -128,9 +128,17 @@ class SystemSettingTest : public KeyboardSystemPageTest, public ::testing::WithP
 TEST_P(SystemSettingTest, ReachesTheProfileFileAndTheKeyboard) {
   const SettingCase& c = GetParam();
   ASSERT_NE(Connect(), nullptr);
+  // The user has switched the keyboard to its onboard profile 2: that record is the one to change.
+  constexpr int active = 2;
+  ASSERT_TRUE(firmware->SwitchProfile(active));
+  for (int i = 0; i < 400 && page->Driver().ActiveProfile() != active; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Dispatch();
+  }
+  ASSERT_EQ(page->Driver().ActiveProfile(), active);
   page->SetFunctionPage(kSystemPage);
-  const int active = page->Driver().ActiveProfile();
   const std::vector<uint8_t> recordBefore = firmware->SettingsRecord(active);
+  const std::vector<uint8_t> otherBefore = firmware->SettingsRecord(0);
   firmware->ClearLog();
 
   if (c.dragTo < 0) Click(c.control);
@@ -140,6 +148,7 @@ TEST_P(SystemSettingTest, ReachesTheProfileFileAndTheKeyboard) {
   const std::vector<uint8_t> record = firmware->SettingsRecord(active);
   if (c.recordByte >= 0) {
     EXPECT_EQ(record[size_t(c.recordByte)], c.expected);
+    EXPECT_EQ(firmware->SettingsRecord(0), otherBefore) << "another onboard profile";
   } else {
     EXPECT_EQ(WritesOfSettings(), 0) << "repeat settings are the profile's only";
     EXPECT_EQ(record, recordBefore);
