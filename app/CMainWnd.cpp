@@ -366,6 +366,7 @@ LRESULT CMainWnd::HandleGatedMessage(unsigned message, WPARAM wParam, LPARAM lPa
     case kLanguageChanged:
       language_->ApplyLanguage(int(wParam), &m_pm);
       CAuxiliaryWnd::NotifyLanguageChanged(wParam);
+      for (IDevicePage* page : pages_.All()) page->LanguageChanged();
       ShowLightingLabel(lighting_.IsOn());
       m_pm.NeedUpdate();
       return 0;

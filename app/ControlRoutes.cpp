@@ -5,7 +5,10 @@
 
 #include "app/IDevicePage.h"
 #include "catalogue/DeviceCatalogue.h"
+#include "devices/KeyboardSystemSettings.h"
 #include "devices/PictureBinding.h"
+#include "toolkit/controls/COptionUI.h"
+#include "toolkit/controls/CSliderUI.h"
 #include "toolkit/core/UIDefs.h"
 #include "toolkit/core/UIEvents.h"
 
@@ -53,6 +56,39 @@ void Caption(IRouteTarget& t, const RouteCall& c) {
 }
 void OpenSettings(IRouteTarget& t, const RouteCall&) { t.OpenSettings(); }
 
+// Handlers read the state of the control that reported, never toggle: the
+// group member an option unselects reports too.
+bool IsSelected(CControlUI* control) {
+  auto* option = control != nullptr ? static_cast<COptionUI*>(control->GetInterface(DUI_CTR_OPTION)) : nullptr;
+  return option != nullptr && option->IsSelected();
+}
+std::optional<int> SliderValue(CControlUI* control) {
+  auto* slider = control != nullptr ? static_cast<CSliderUI*>(control->GetInterface(DUI_CTR_SLIDER)) : nullptr;
+  if (slider == nullptr) return std::nullopt;
+  return slider->GetValue();
+}
+
+// The keyboard's system page.
+template <KeyboardSetting setting>
+void KeyboardFlag(IRouteTarget&, const RouteCall& c) {
+  c.page->ApplyKeyboardSetting(setting, IsSelected(c.sender) ? 1 : 0);
+}
+template <KeyboardSetting setting>
+void KeyboardChoice(IRouteTarget&, const RouteCall& c) {
+  if (IsSelected(c.sender)) c.page->ApplyKeyboardSetting(setting, c.index);
+}
+template <KeyboardSetting setting>
+void KeyboardSlider(IRouteTarget&, const RouteCall& c) {
+  if (const std::optional<int> value = SliderValue(c.sender)) c.page->ApplyKeyboardSetting(setting, *value);
+}
+void PollingRate(IRouteTarget& t, const RouteCall& c) {
+  if (c.page->PageKind() == kKindKeyboard) {
+    KeyboardChoice<KeyboardSetting::PollingRate>(t, c);
+  } else if (c.msg != nullptr) {
+    t.NotYetBuilt(Panel::MouseSystem, c.msg->sType, c.sender != nullptr ? c.sender->GetName() : std::string());
+  }
+}
+
 // clang-format off
 constexpr ControlRoute kRoutes[] = {
     // The window's own life.
@@ -81,7 +117,8 @@ constexpr ControlRoute kRoutes[] = {
     Prefix(kClick, "windowdeviceset_", 0, 1, kWindowOnly, Panel::SystemSettings),
     Prefix(kClick, "DPI_color_option_", 0, kLastStage, kMouse, Panel::ColourPicker),
     Exact(kClick, "default_btn", kAnyPage, Panel::Profiles).Asking("message_text_22"),
-    Exact(kClick, "reset_repeat_btn", kKeyboard, Panel::KeyboardSystem),
+    Exact(kClick, "reset_repeat_btn", kKeyboard, Panel::KeyboardSystem,
+          [](IRouteTarget&, const RouteCall& c) { c.page->ResetKeyRepeat(); }),
     Exact(kClick, "device_add_btn", kAnyPage, Panel::Profiles),
     Exact(kClick, "device_sub_btn", kAnyPage, Panel::Profiles),
     Exact(kClick, "device_copy_btn", kAnyPage, Panel::Profiles),
@@ -136,13 +173,15 @@ constexpr ControlRoute kRoutes[] = {
     // Selections.
     Prefix(kSelect, "DPI_enable_check_", 0, kLastStage, kMouse, Panel::MouseSystem),
     Prefix(kSelect, "DPI_select_check_", 0, kLastStage, kMouse, Panel::MouseSystem),
-    Prefix(kSelect, "polling_rate_option_", 0, 3, kMouse, Panel::MouseSystem),
+    // The keyboard's and the mouse's system pages name their polling rates alike.
+    Prefix(kSelect, "polling_rate_option_", 0, 3, kKeyboardMouse, Panel::KeyboardSystem, PollingRate),
     Exact(kSelect, "pointer_precision_check", kMouse, Panel::MouseSystem),
     Exact(kSelect, "scrolls_page_check", kMouse, Panel::MouseSystem),
-    Prefix(kSelect, "repeat_delay_check_", 0, 3, kKeyboard, Panel::KeyboardSystem),
-    Exact(kSelect, "winlockflag_option", kKeyboard, Panel::KeyboardSystem),
-    Exact(kSelect, "wflag_option", kKeyboard, Panel::KeyboardSystem),
-    Exact(kSelect, "6flag_option", kKeyboard, Panel::KeyboardSystem),
+    Prefix(kSelect, "repeat_delay_check_", 0, 3, kKeyboard, Panel::KeyboardSystem,
+           KeyboardChoice<KeyboardSetting::RepeatDelay>),
+    Exact(kSelect, "winlockflag_option", kKeyboard, Panel::KeyboardSystem, KeyboardFlag<KeyboardSetting::WinFlag>),
+    Exact(kSelect, "wflag_option", kKeyboard, Panel::KeyboardSystem, KeyboardFlag<KeyboardSetting::WFlag>),
+    Exact(kSelect, "6flag_option", kKeyboard, Panel::KeyboardSystem, KeyboardFlag<KeyboardSetting::Key6Flag>),
     Prefix(kSelect, "mouse_device_seting_option_", 0, kLastSkinChoice, kMouse, Panel::MouseSystem),
     Prefix(kSelect, "shoot_gun_op_", 0, 3, kMouse, Panel::Shooting),
     Prefix(kSelect, "bullet_op_", 0, 29, kMouse, Panel::Shooting),
@@ -159,7 +198,8 @@ constexpr ControlRoute kRoutes[] = {
     Prefix(kSelect, "key_ComBox_check_", 0, 4, kKeyboardMouse, Panel::KeyEditor),
     // The keyboard page's on-screen keys of the key editor.
     Prefix(kSelect, "keyboard_key_", 0, 125, kKeyboard, Panel::KeyEditor),
-    Exact(kSelect, "keyset_fn", kKeyboard, Panel::KeyboardSystem),
+    Exact(kSelect, "keyset_fn", kKeyboard, Panel::KeyboardSystem,
+          [](IRouteTarget&, const RouteCall& c) { c.page->SetFnKeysetFlag(IsSelected(c.sender)); }),
     Exact(kSelect, "device_select", kWindowOnly, Panel::DeviceStrip,
           [](IRouteTarget& t, const RouteCall&) { t.TabSelected(); }),
     // Read when the tabs change, nothing to do when it does.
@@ -184,8 +224,9 @@ constexpr ControlRoute kRoutes[] = {
     Exact(kValue, "pointer_speed_slider", kMouse, Panel::MouseSystem),
     Exact(kValue, "scroll_speed_slider", kMouse, Panel::MouseSystem),
     Exact(kValue, "double_click_slider", kMouse, Panel::MouseSystem),
-    Exact(kValue, "repeat_rate_slider", kKeyboard, Panel::KeyboardSystem),
-    Exact(kValue, "voice_sensitivity", kKeyboard, Panel::KeyboardSystem),
+    Exact(kValue, "repeat_rate_slider", kKeyboard, Panel::KeyboardSystem, KeyboardSlider<KeyboardSetting::Repeat>),
+    Exact(kValue, "voice_sensitivity", kKeyboard, Panel::KeyboardSystem,
+          KeyboardSlider<KeyboardSetting::VoiceSensitivity>),
     Exact(kValue, "deng_light_slider", kAnyPage, Panel::Lighting),
     Exact(kValue, "deng_speed_slider", kAnyPage, Panel::Lighting),
     Prefix(kValue, "6533_eq_hz_slider_", 0, 9, kHeadset, Panel::Headset),

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "devices/CKestroKeyboardDevice.h"
 #include "devices/CKestroUSBDevice.h"
 
 int CDevicePageAdapter::PageKind() const { return page_.GetKind(); }
@@ -41,4 +42,20 @@ void CDevicePageAdapter::OnAudioData(int kind, std::span<const std::uint8_t> dat
   const std::vector<std::int32_t> values(data.begin(), data.end());
   if (kind == 1) page_.OnAudioSpectrum(values.data(), int(values.size()));
   if (kind == 2) page_.OnAudioPeaks(values.data(), int(values.size()));
+}
+
+void CDevicePageAdapter::LanguageChanged() { page_.RefreshControls(); }
+
+CKestroKeyboardDevice* CDevicePageAdapter::Keyboard() const { return dynamic_cast<CKestroKeyboardDevice*>(&page_); }
+
+void CDevicePageAdapter::ApplyKeyboardSetting(KeyboardSetting setting, int value) {
+  if (CKestroKeyboardDevice* keyboard = Keyboard()) keyboard->ApplySystemSetting(setting, value);
+}
+
+void CDevicePageAdapter::ResetKeyRepeat() {
+  if (CKestroKeyboardDevice* keyboard = Keyboard()) keyboard->ResetKeyRepeat();
+}
+
+void CDevicePageAdapter::SetFnKeysetFlag(bool on) {
+  if (CKestroKeyboardDevice* keyboard = Keyboard()) keyboard->SetFnKeysetFlag(on);
 }

@@ -3,6 +3,7 @@
 // mapped onto the page control that drives the device.
 #include "app/IDevicePage.h"
 
+class CKestroKeyboardDevice;
 class CKestroUSBDevice;
 
 class CDevicePageAdapter : public IDevicePage {
@@ -30,7 +31,14 @@ class CDevicePageAdapter : public IDevicePage {
   void SetWindowActive(bool active) override;
   void SetPowerPolling(bool on) override;
   void OnAudioData(int kind, std::span<const std::uint8_t> data) override;
+  void LanguageChanged() override;
+  void ApplyKeyboardSetting(KeyboardSetting setting, int value) override;
+  void ResetKeyRepeat() override;
+  void SetFnKeysetFlag(bool on) override;
 
  private:
+  // The page when it is a keyboard's, else null.
+  CKestroKeyboardDevice* Keyboard() const;
+
   CKestroUSBDevice& page_;
 };

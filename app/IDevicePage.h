@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "devices/KeyboardSystemSettings.h"
 #include "profiles/ProfileRecords.h"
 
 class IDevicePage {
@@ -46,6 +47,17 @@ class IDevicePage {
   virtual void SetWindowActive(bool active) = 0;
   // Battery polling pauses while the window is hidden.
   virtual void SetPowerPolling(bool on) = 0;
+  // The keyboard's system page; the other kinds have none and ignore these.
+  // A value the user set (already read from its control).
+  virtual void ApplyKeyboardSetting(KeyboardSetting, int) {}
+  // Repeat rate and delay back to the factory values.
+  virtual void ResetKeyRepeat() {}
+  // The key page edits the Fn layer (true) or the normal one.
+  virtual void SetFnKeysetFlag(bool) {}
+
+  // The language changed: the texts the page put together itself are made again.
+  virtual void LanguageChanged() {}
+
   // Data of the audio companion: kind 1 an audio light frame, kind 2 the
   // keyboard's 6 bytes. Already checked for size.
   virtual void OnAudioData(int kind, std::span<const std::uint8_t> data) = 0;

@@ -84,7 +84,9 @@ void CDeviceKeyButtonUI::SetAttribute(std::string_view name, std::string_view va
 }
 
 void CDeviceKeyButtonUI::PaintStatusImage(QPainter& painter) {
-  CButtonUI::PaintStatusImage(painter);
+  // A key the user may not pick is dimmed over its light, not under it.
+  const bool dimmed = !IsEnabled() && !GetDisabledImage().empty();
+  if (!dimmed) CButtonUI::PaintStatusImage(painter);
   std::uint64_t light = m_lightState.load(std::memory_order_relaxed);
   if ((light & kOnBit) && !m_lightImage.empty()) {
     const KeyLightColour colour{static_cast<std::uint32_t>(light)};
@@ -93,4 +95,5 @@ void CDeviceKeyButtonUI::PaintStatusImage(QPainter& painter) {
   }
   if (m_hideKeyUnsetImage == 0 && !m_keyUnsetImage.empty()) DrawImage(painter, m_keyUnsetImage);
   if (m_hideKeySetImage == 0 && !m_keySetImage.empty()) DrawImage(painter, m_keySetImage);
+  if (dimmed) DrawImage(painter, GetDisabledImage());
 }

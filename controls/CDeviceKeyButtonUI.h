@@ -37,6 +37,10 @@ class CDeviceKeyButtonUI : public CButtonUI {
   int GetHideKeySetImage() const { return m_hideKeySetImage; }
   void SetHideKeyUnsetImage(int hide);
   int GetHideKeyUnsetImage() const { return m_hideKeyUnsetImage; }
+  // The title over the tooltip: the name of the key itself, while the tooltip
+  // says what the key does now.
+  void SetToolTipTitle(std::string_view title) { m_toolTipTitle = title; }
+  const std::string& GetToolTipTitle() const { return m_toolTipTitle; }
   // A per-key mark the pages keep here; not drawn.
   void SetKeyMark(int mark);
   int GetKeyMark() const { return m_keyMark; }
@@ -58,6 +62,7 @@ class CDeviceKeyButtonUI : public CButtonUI {
   std::string m_lightImage;
   std::string m_keySetImage;
   std::string m_keyUnsetImage;
+  std::string m_toolTipTitle;
   int m_hideKeySetImage = 1;
   int m_hideKeyUnsetImage = 1;
   int m_keyMark = 0;

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
+#include "devices/KeyboardKeyPicture.h"
 #include "devices/core/EffectTables.h"
 #include "profiles/CKeyboardProfiledata.h"
+#include "profiles/JsonFile.h"
 #include "profiles/MacroLibrary.h"
+#include "profiles/ProfileDocument.h"
 #include "protocol/DeviceLayouts.h"
 #include "toolkit/core/CPaintManagerUI.h"
+#include "toolkit/core/CResourceManager.h"
 
 namespace {
 
@@ -236,6 +240,123 @@ void CKestroKeyboardDevice::RefreshLightFrame() {
     return;
   }
   if (driver_.StreamFrame(Frame()) != koru::result::kSuccess) framesToSkip_ = kFramesSkippedAfterFailure;
+}
+
+// ---- The system page and the key pictures' texts
+
+std::string CKestroKeyboardDevice::TextOf(std::string_view id) {
+  if (textTest_ == nullptr) textTest_ = FindSubControl("text_test");
+  if (textTest_ == nullptr) return CResourceManager::GetInstance().GetText(id);
+  textTest_->SetText(id);
+  return textTest_->GetText();
+}
+
+void CKestroKeyboardDevice::RefreshControls() {
+  LoadNameLists();
+  if (m_pManager == nullptr) return;
+  CPaintManagerUI::SilentFill silent(*m_pManager);
+  RefreshKeyTexts();
+  const koru::TextOf textOf = [this](std::string_view id) { return TextOf(id); };
+  systemControls_.Fill({systemStages_, GetLightInfo().voiceSensitivity, fnKeysetFlag_}, textOf);
+  EnableKeyButtons();
+}
+
+void CKestroKeyboardDevice::SetFunctionPage(int mode) {
+  CKestroUSBDevice::SetFunctionPage(mode);
+  EnableKeyButtons();
+}
+
+void CKestroKeyboardDevice::RefreshKeyTexts() {
+  koru::ShowKeyTexts(KeyButtons(), keyList_, fnKeysetFlag_, nameLists_.macroNames,
+                     [this](std::string_view id) { return TextOf(id); });
+}
+
+void CKestroKeyboardDevice::EnableKeyButtons() {
+  koru::EnableKeyButtons(KeyButtons(), GetFunctionPage(), fnKeysetFlag_);
+}
+
+void CKestroKeyboardDevice::ShowFnKeysetLayout(bool show) { systemControls_.ShowFnKeysetLayout(show); }
+
+void CKestroKeyboardDevice::StoreSystemStages() {
+  if (!IsProfileLoaded()) return;
+  static_cast<CKeyboardProfiledata&>(Profile()).SetKeyboardSystemStages(systemStages_);
+  SaveProfile();
+}
+
+bool CKestroKeyboardDevice::ApplySystemSetting(KeyboardSetting setting, int value) {
+  if (!koru::kbsystem::InRange(setting, value)) return false;
+  const auto stage = static_cast<uint16_t>(value);
+  switch (setting) {
+    case KeyboardSetting::WinFlag:
+      systemStages_.winFlag = stage;
+      break;
+    case KeyboardSetting::WFlag:
+      systemStages_.wFlag = stage;
+      break;
+    case KeyboardSetting::Key6Flag:
+      systemStages_.key6Flag = stage;
+      break;
+    case KeyboardSetting::Repeat:
+      systemStages_.repeat = stage;
+      break;
+    case KeyboardSetting::RepeatDelay:
+      systemStages_.repeatDelay = stage;
+      break;
+    case KeyboardSetting::PollingRate:
+      systemStages_.pollingRate = stage;
+      break;
+    case KeyboardSetting::VoiceSensitivity: {
+      LightInfoData info = GetLightInfo();
+      info.voiceSensitivity = static_cast<uint8_t>(value);
+      SetLightInfo(info);
+      break;
+    }
+  }
+  StoreSystemStages();
+  if (m_pManager != nullptr) {
+    CPaintManagerUI::SilentFill silent(*m_pManager);
+    if (setting == KeyboardSetting::RepeatDelay)
+      systemControls_.ShowRepeatDelayTime(value, [this](std::string_view id) { return TextOf(id); });
+    if (setting == KeyboardSetting::VoiceSensitivity) systemControls_.ShowVoiceSensitivity(value);
+  }
+  if (koru::kbsystem::InKeyboardRecord(setting)) {
+    const int active = driver_.ActiveProfile();
+    WriteDeviceSettings(active, active, 0, 0, 0);
+  }
+  return true;
+}
+
+void CKestroKeyboardDevice::ResetKeyRepeat() {
+  int repeat = koru::kbsystem::kFactoryRepeat;
+  int delay = koru::kbsystem::kFactoryRepeatDelay;
+  // Read, never repaired: the factory file is not ours to change.
+  Json::Value factory;
+  const std::string templatePath = GetDefaultTemplatePath();
+  if (!templatePath.empty() && JsonFile::ReadJson(templatePath, factory) == JsonFileState::Ok) {
+    const Json::Value& stages = koru::DeviceSection(factory, 0)["SystemStages"];
+    const auto take = [&stages](const char* key, KeyboardSetting setting, int& value) {
+      if (stages.isObject() && stages[key].isInt() && koru::kbsystem::InRange(setting, stages[key].asInt()))
+        value = stages[key].asInt();
+    };
+    take("Repeat", KeyboardSetting::Repeat, repeat);
+    take("RepeatDelay", KeyboardSetting::RepeatDelay, delay);
+  }
+  systemStages_.repeat = static_cast<uint16_t>(repeat);
+  systemStages_.repeatDelay = static_cast<uint16_t>(delay);
+  StoreSystemStages();
+  RefreshControls();
+}
+
+void CKestroKeyboardDevice::SetFnKeysetFlag(bool on) {
+  fnKeysetFlag_ = on;
+  if (IsProfileLoaded()) {
+    static_cast<CKeyboardProfiledata&>(Profile()).SetFnKeysetFlag(on);
+    SaveProfile();
+  }
+  if (m_pManager == nullptr) return;
+  CPaintManagerUI::SilentFill silent(*m_pManager);
+  RefreshKeyTexts();
+  EnableKeyButtons();
 }
 
 // ---- Notifications

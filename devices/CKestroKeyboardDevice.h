@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "devices/CKestroUSBDevice.h"
+#include "devices/KeyboardSystemControls.h"
+#include "devices/KeyboardSystemSettings.h"
 #include "devices/core/KeyboardDriver.h"
 #include "devices/core/KeyboardNotification.h"
 #include "devices/core/NotificationReader.h"
@@ -59,6 +61,28 @@ class CKestroKeyboardDevice : public CKestroUSBDevice {
   // colour, in the profile and on the keyboard.
   void PaintKeyLight(int light);
 
+  // ---- The system page and the key pictures' texts.
+  // Fills the system page, the key texts and the key enabling from the page's
+  // state. Silent: no control tells anyone it changed.
+  void RefreshControls() override;
+  // Also enables the key buttons for the page shown.
+  void SetFunctionPage(int mode) override;
+  // A value the user set on the system page: into the page and the profile
+  // (saved); what the keyboard keeps in its record is written to its active
+  // onboard profile. A value out of range changes nothing (false).
+  bool ApplySystemSetting(KeyboardSetting setting, int value);
+  // Repeat rate and delay back to the factory profile's, shown and saved.
+  void ResetKeyRepeat();
+  // The key page shows the Fn layer: stored and saved, key texts and enabling redrawn.
+  void SetFnKeysetFlag(bool on);
+  bool GetFnKeysetFlag() const { return fnKeysetFlag_; }
+  void ShowFnKeysetLayout(bool show);
+  // Each key's assignment in the layer shown, on its button (tooltip and mark).
+  void RefreshKeyTexts();
+  void EnableKeyButtons();
+  // A language text as the page's controls show it (through the hidden "text_test").
+  std::string TextOf(std::string_view id);
+
   // What a notification asks, on the user-interface thread.
   void HandleNotification(const koru::KeyboardNotification& notification);
   void DoEvent(TEventUI& event) override;
@@ -77,6 +101,7 @@ class CKestroKeyboardDevice : public CKestroUSBDevice {
   void ReadSettingsIntoPage();
   koru::KeyboardRecordLimits RecordLimits() const;
   int MacroCount() const { return static_cast<int>(nameLists_.macroNames.size()); }
+  void StoreSystemStages();
   void StartSyncThreads();
   void StopSyncThreads();
 
@@ -86,6 +111,8 @@ class CKestroKeyboardDevice : public CKestroUSBDevice {
   bool fnKeysetFlag_ = false;
   uint16_t lastNotification_ = 0;
   int framesToSkip_ = 0;
+  koru::CKeyboardSystemControls systemControls_{*this};
+  CControlUI* textTest_ = nullptr;
   koru::CNotificationReader cableReader_;
   koru::CNotificationReader receiverReader_;
 };

@@ -234,6 +234,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "unbuilt shooting panel"},
         RouteCase{"KindOfTheSendersPage", "click", "bullet_selected_next", From::KeyboardPage, Selected::Mouse, true,
                   ""},
+        // One row serves the polling rates of two kinds; the mouse's panel is still to come.
+        RouteCase{"PollingRateOfAMouse", "selectchanged", "polling_rate_option_1", From::MousePage, Selected::Mouse,
+                  true, "unbuilt mouse system page"},
+        RouteCase{"PollingRateOfAHeadset", "selectchanged", "polling_rate_option_1", From::Window, Selected::Headset,
+                  true, ""},
         RouteCase{"ConfirmedFirst", "click", "macro_btn_name_add", From::KeyboardPage, Selected::Keyboard, true,
                   "ask message_text_28; unbuilt macro editor"},
         RouteCase{"DeclinedStops", "click", "MACRO_BTN_NAME_SUB", From::MousePage, Selected::Mouse, false,

@@ -7,6 +7,7 @@ namespace {
 
 constexpr const char* kPicture = R"(<Window size="120,80"><VerticalLayout bkcolor="#FF000000">
   <DeviceKeyButton name="key_0" float="true" pos="10,10,60,60" lightimage="file='device/common/zone_light.svg'"
+      disabledimage="file='device/common/key_disabled.svg' corner='6,6,6,6'"
       keysetimage="file='device/common/key_set.svg' dest='40,2,48,10'" keyunsetimage="file='device/common/key_unset.svg' dest='40,2,48,10'"/>
 </VerticalLayout></Window>)";
 
@@ -61,6 +62,18 @@ TEST_F(DeviceKeyButtonTest, ShowsNoLightWhileOffWhateverItsColour) {
   // The state is kept for the page to read back unchanged.
   EXPECT_EQ(key_->GetLightColour(), KeyLightColour::Of(255, 255, 255));
   EXPECT_EQ(key_->GetLightLevel(), 255);
+}
+
+// A key the user may not pick stays lit, but dimmed: the dimming lies over the light.
+TEST_F(DeviceKeyButtonTest, ADisabledKeyIsDimmedOverItsLight) {
+  key_->SetLightState(CDeviceKeyButtonUI::PackLightColour(255, 255, 255), 255, true);
+  const int lit = Shown().red();
+  key_->SetEnabled(false);
+  const int dimmed = Shown().red();
+  EXPECT_LT(dimmed, lit / 2);
+  EXPECT_GT(dimmed, 0) << "still lit";
+  key_->SetEnabled(true);
+  EXPECT_EQ(Shown().red(), lit);
 }
 
 TEST_F(DeviceKeyButtonTest, SettingTheLightAloneDoesNotRepaint) {

@@ -1,6 +1,8 @@
 // Typing rules of the edit field and focus moving between fields.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include "tests/toolkit/ToolkitTestSupport.h"
 #include "toolkit/controls/CEditUI.h"
 #include "toolkit/headless/HeadlessWindow.h"
@@ -17,6 +19,7 @@ class EditTest : public koru::test::ToolkitTest {
         <Edit name="name_edit" height="24" maxchar="6"/>
         <Edit name="dpi_edit" height="24" numberonly="true" maxchar="5"/>
         <Edit name="ro_edit" height="24" readonly="true" text="fixed"/>
+        <Edit name="tip_edit" height="24" tipvalue="Type here" tipvaluecolor="#FFFF0000"/>
         <Button name="other" height="20"/>
       </VerticalLayout></Window>)"));
     window.ClearNotifications();
@@ -43,6 +46,30 @@ TEST_F(EditTest, TypingObeysLimitsAndReportsEachChange) {
     EXPECT_EQ(Edit(c.edit)->GetText(), c.result) << c.edit;
     EXPECT_EQ(window.CountNotify("textchanged", c.edit), c.changes) << c.edit;
   }
+}
+
+// The hint stands in for the text only while there is none to see and
+// nobody is typing.
+TEST_F(EditTest, TheTipShowsWhileTheFieldIsEmptyAndUnfocused) {
+  const auto tipPixels = [&] {
+    const QImage& shot = window.Snapshot();
+    const UIRect rc = Edit("tip_edit")->GetPos();
+    int count = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+      for (int x = rc.left; x < rc.right; ++x) {
+        const QRgb p = shot.pixel(x, y);
+        if (qRed(p) > 150 && qGreen(p) < 80 && qBlue(p) < 80) ++count;
+      }
+    return count;
+  };
+  EXPECT_GT(tipPixels(), 0) << "empty, no focus";
+  ASSERT_TRUE(window.Click("tip_edit"));
+  EXPECT_EQ(tipPixels(), 0) << "focused";
+  ASSERT_TRUE(window.Type("tip_edit", "x"));
+  ASSERT_TRUE(window.Click("other"));
+  EXPECT_EQ(tipPixels(), 0) << "with a text";
+  EXPECT_EQ(window.CountNotify("textchanged", "tip_edit"), 1) << "the tip is no text";
+  EXPECT_EQ(Edit("tip_edit")->GetText(), "x");
 }
 
 TEST_F(EditTest, SelectionCaretAndDeletionKeys) {

@@ -245,7 +245,21 @@ void CEditUI::SetAttribute(std::string_view name, std::string_view value) {
   else if (EqualsNoCase(name, "focusedimage")) m_sFocusedImage = value;
   else if (EqualsNoCase(name, "disabledimage")) m_sDisabledImage = value;
   else if (EqualsNoCase(name, "text")) SetText(value);
+  else if (EqualsNoCase(name, "tipvalue")) SetTipValue(value);
+  else if (EqualsNoCase(name, "tipvaluecolor")) SetTipValueColor(ParseColor(value));
   else CLabelUI::SetAttribute(name, value);
+}
+
+void CEditUI::SetTipValue(std::string_view tip) {
+  if (tip == m_sTipValue) return;
+  m_sTipValue = tip;
+  Invalidate();
+}
+
+void CEditUI::SetTipValueColor(UIColor color) {
+  if (color == m_dwTipValueColor) return;
+  m_dwTipValueColor = color;
+  Invalidate();
 }
 
 void CEditUI::PaintStatusImage(QPainter& painter) {
@@ -260,6 +274,11 @@ void CEditUI::PaintText(QPainter& painter) {
   if (!m_pManager) return;
   std::u32string shown = m_bPasswordMode ? std::u32string(m_chars.size(), m_cPasswordChar) : m_chars;
   UIRect rc = m_rcItem.Deflate(m_rcTextPadding);
+  if (shown.empty() && !IsFocused() && !m_sTipValue.empty()) {
+    CRenderEngine::DrawText(painter, m_pManager, rc, m_sTipValue, m_dwTipValueColor, m_iFont,
+                            m_uTextStyle | UI_TEXT_END_ELLIPSIS);
+    return;
+  }
   const QFont& font = m_pManager->GetFont(m_iFont);
   QFontMetrics metrics(font);
   auto advance = [&](int count) { return metrics.horizontalAdvance(QString::fromUcs4(shown.data(), count)); };

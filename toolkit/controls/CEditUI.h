@@ -29,6 +29,13 @@ class CEditUI : public CLabelUI {
   void SetSelAll() { SetSel(0, -1); }
   std::pair<int, int> GetSel() const;
   std::string GetSelText() const;
+  // A hint shown in the hint colour while the field is empty and has no focus
+  // ("tipvalue", "tipvaluecolor"). The program sets it already translated.
+  const std::string& GetTipValue() const { return m_sTipValue; }
+  void SetTipValue(std::string_view tip);
+  UIColor GetTipValueColor() const { return m_dwTipValueColor; }
+  void SetTipValueColor(UIColor color);
+
   // Replaces the selection as typing would (limits apply), sending "textchanged" when asked.
   void ReplaceSel(std::string_view text, bool notify = false);
 
@@ -59,6 +66,8 @@ class CEditUI : public CLabelUI {
   std::string m_sHotImage;
   std::string m_sFocusedImage;
   std::string m_sDisabledImage;
+  std::string m_sTipValue;
+  UIColor m_dwTipValueColor = 0xFF6B7485;
   bool m_bHot = false;
   bool m_bSelecting = false;
 };

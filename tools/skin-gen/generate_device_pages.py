@@ -45,6 +45,7 @@ def esc(text):
 LIGHT_ZONE = "file='device/common/zone_light.svg' corner='4,4,4,4'"
 HOT_KEY = "file='device/common/key_hot.svg' corner='6,6,6,6'"
 PUSHED_KEY = "file='device/common/key_pushed.svg' corner='6,6,6,6'"
+DISABLED_KEY = "file='device/common/key_disabled.svg' corner='6,6,6,6'"
 
 
 def common_images():
@@ -54,6 +55,9 @@ def common_images():
     write("device/common/key_pushed.svg", svg(24, 24,
           '  <rect x="0.75" y="0.75" width="22.5" height="22.5" rx="5.25" fill="%s" fill-opacity="0.35" stroke="%s" '
           'stroke-width="1.5"/>\n' % (ACCENT, ACCENT), "A key being pressed."))
+    write("device/common/key_disabled.svg", svg(24, 24,
+          '  <rect x="0" y="0" width="24" height="24" rx="6" fill="%s" fill-opacity="0.72"/>\n' % WINDOW,
+          "A key that cannot be picked here: dimmed over its light."))
 
 
 def key_button(name, rect, light, userdata=None, extra=""):
@@ -64,7 +68,8 @@ def key_button(name, rect, light, userdata=None, extra=""):
     data = ' userdata="%s"' % userdata if userdata else ""
     lit = ' lightimage="%s"' % light if light else ""
     return ('      <DeviceKeyButton name="%s"%s float="true" pos="%d,%d,%d,%d"%s hotimage="%s" '
-            'pushedimage="%s" %s%s/>\n' % (name, data, l, t, r, b, lit, HOT_KEY, PUSHED_KEY, marks, extra))
+            'pushedimage="%s" disabledimage="%s" %s%s/>\n'
+            % (name, data, l, t, r, b, lit, HOT_KEY, PUSHED_KEY, DISABLED_KEY, marks, extra))
 
 
 def zone_button(name, rect, light=LIGHT_ZONE, extra=""):
@@ -152,15 +157,84 @@ def keyboard():
                          "".join(buttons) + "".join(strip_buttons))
     functions = ('      <TabLayout name="device_key_function_switch">\n'
                  + placeholder("LightControlItem", "lighting panel")
-                 + placeholder("KeySetControlItem", "key assignment panel")
+                 + keyboard_key_page()
                  + '      </TabLayout>\n'
                  + placeholder("MacroControlItem", "macro panel")
                  + placeholder("keyboard_cursor_layout", "no pointer settings on a keyboard")
-                 + placeholder("keyboard_system_layout", "system page: Windows key lock, repeat, polling rate"))
+                 + keyboard_system_page())
     extra = '    <Label name="text_test" visible="false" resourcetext="true"/>\n'
     write("XML/DeviceXml/keyboarddevice.xml",
           page("KestroKeyboardDevice", "keyboard_device_page", picture_row(panel), functions, extra))
     return len(buttons) + len(strip_buttons)
+
+
+KB_REPEAT_DELAYS_MS = (250, 500, 750, 1000)
+KB_POLLING_RATES_HZ = (125, 250, 500, 1000)
+
+
+def keyboard_system_page():
+    """The system page: Windows key and other locks, key repeat with a field
+    to try it in, polling rate and the sensitivity of the audio effects. The
+    program fills the values and the two value labels. The card's inside is
+    932 x 116."""
+    i = " " * 8
+
+    def section(title, width, body, title_extra=""):
+        head = '%s    <Label text="%s" style="section" height="22"/>\n' % (i, title)
+        if title_extra:
+            head = ('%s    <HorizontalLayout height="22">\n%s      <Label text="%s" style="section" width="120"/>\n'
+                    '%s%s    </HorizontalLayout>\n' % (i, i, title, title_extra, i))
+        return ('%s  <VerticalLayout width="%d" childpadding="2">\n%s%s%s  </VerticalLayout>\n'
+                % (i, width, head, body, i))
+
+    locks = "".join('%s    <Option name="%s" style="check" text="%s"/>\n' % (i, name, text)
+                    for name, text in (("winlockflag_option", "kb_system_winlock_text"),
+                                       ("wflag_option", "kb_system_wlock_text"),
+                                       ("6flag_option", "kb_system_6key_text")))
+    delay_time = '%s      <Label name="repeat_delay_time_label1" style="value" align="right"/>\n' % i
+    delays = "".join('%s      <Option name="repeat_delay_check_%d" group="kb_repeat_delay" style="radio" width="64" '
+                     'text="kb_system_delay_%d_text"/>\n' % (i, n, ms) for n, ms in enumerate(KB_REPEAT_DELAYS_MS))
+    repeat = ('%s    <HorizontalLayout height="26" childpadding="10">\n'
+              '%s      <Label text="kb_system_repeat_rate_text" style="body" width="96"/>\n'
+              '%s      <Slider name="repeat_rate_slider" min="0" max="31" padding="0,5,0,0"/>\n'
+              '%s    </HorizontalLayout>\n'
+              '%s    <HorizontalLayout height="30" childpadding="4">\n'
+              '%s      <Label text="kb_system_repeat_delay_text" style="body" width="102"/>\n%s'
+              '%s    </HorizontalLayout>\n'
+              '%s    <HorizontalLayout height="30" childpadding="10">\n'
+              '%s      <Edit name="repeat_input_richedit" height="30"/>\n'
+              '%s      <Button name="reset_repeat_btn" style="btn_secondary" height="30" width="100" '
+              'text="kb_system_repeat_reset_text"/>\n'
+              '%s    </HorizontalLayout>\n' % ((i,) * 6 + (delays,) + (i,) * 5))
+    polling = ['%s      <Option name="polling_rate_option_%d" group="kb_polling_rate" style="radio" width="84" '
+               'text="kb_system_polling_%d_text"/>\n' % (i, n, hz) for n, hz in enumerate(KB_POLLING_RATES_HZ)]
+    polling = "".join('%s    <HorizontalLayout height="30">\n%s%s    </HorizontalLayout>\n'
+                      % (i, "".join(polling[row:row + 2]), i) for row in (0, 2))
+    voice = ('%s    <HorizontalLayout height="26" childpadding="10">\n'
+             '%s      <Slider name="voice_sensitivity" min="1" max="10" padding="0,5,0,0"/>\n'
+             '%s      <Label name="voice_sensitivity_value" style="value" width="24" align="right"/>\n'
+             '%s    </HorizontalLayout>\n'
+             '%s    <Text text="kb_system_voice_hint_text" style="hint" height="50"/>\n' % ((i,) * 5))
+    return ('%s<HorizontalLayout name="keyboard_system_layout" style="card" childpadding="14">\n'
+            '%s  <!-- system page: locks, key repeat, polling rate, sensitivity of the audio effects -->\n'
+            % (i, i)
+            + section("kb_system_lock_title_text", 190, locks)
+            + section("kb_system_repeat_title_text", 380, repeat, delay_time)
+            + section("kb_system_polling_title_text", 170, polling)
+            + section("kb_system_voice_title_text", 150, voice)
+            + '%s</HorizontalLayout>\n' % i)
+
+
+def keyboard_key_page():
+    """The key assignment page: the Fn layer switch over the key editor."""
+    i = " " * 8
+    return ('%s<VerticalLayout name="keyboard_key_page_layout" childpadding="6">\n'
+            '%s  <HorizontalLayout name="Keyset_Fn_Layout" height="22" childpadding="8">\n'
+            '%s    <Option name="keyset_fn" style="switch" padding="0,1,0,0"/>\n'
+            '%s    <Label text="keyset_fn_text" style="body"/>\n'
+            '%s  </HorizontalLayout>\n' % ((i,) * 5)
+            + "  " + placeholder("KeySetControlItem", "key assignment panel")
+            + '%s</VerticalLayout>\n' % i)
 
 
 def sized_light(kind, rect):
