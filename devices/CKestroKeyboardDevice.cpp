@@ -97,6 +97,7 @@ void CKestroKeyboardDevice::ValidateMacroAssignments() {
   if (!changed || !IsProfileLoaded()) return;
   Profile().SetKeyList(keyList_);
   LoadNameLists();
+  RefreshKeyTexts();
 }
 
 void CKestroKeyboardDevice::ResetToDefaultProfile() {
