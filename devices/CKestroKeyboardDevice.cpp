@@ -83,6 +83,12 @@ int CKestroKeyboardDevice::LoadProfileToPage() {
   return loaded;
 }
 
+void CKestroKeyboardDevice::SelectKey(int key) {
+  if (key < 0 || key >= koru::keys::kKeyboardKeys) return;
+  CKestroUSBDevice::SelectKey(key);
+  RefreshKeyTexts();
+}
+
 void CKestroKeyboardDevice::ValidateMacroAssignments() {
   LoadNameLists();
   const int macros = MacroCount();

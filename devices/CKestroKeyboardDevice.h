@@ -79,6 +79,9 @@ class CKestroKeyboardDevice : public CKestroUSBDevice {
   void ShowFnKeysetLayout(bool show);
   // Each key's assignment in the layer shown, on its button (tooltip and mark).
   void RefreshKeyTexts();
+  // Keeps the selected key and redraws the keys' marks; the key assignment
+  // panel shows the key's codes once it exists.
+  void SelectKey(int key) override;
   void EnableKeyButtons();
   // A language text as the page's controls show it (through the hidden "text_test").
   std::string TextOf(std::string_view id);

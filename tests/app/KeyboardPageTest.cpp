@@ -160,4 +160,25 @@ TEST_F(KeyboardPageTest, ASelectedProfileReachesTheKeyboardWithItsMacrosAndKeyTa
   EXPECT_FALSE(firmware->SessionOpen());
 }
 
+TEST_F(KeyboardPageTest, ARecordWithValuesTheProgramDoesNotKnowLeavesThePagesValues) {
+  CKestroKeyboardDevice* page = Connect([](koru::sim::DeviceFirmware& f) {
+    // Effect code, brightness, speed, custom group and voice mode out of range.
+    for (auto [at, value] : std::vector<std::pair<size_t, uint8_t>>{{kb::kEffect, 200},
+                                                                    {kb::kBrightness, 7},
+                                                                    {kb::kSpeed, 9},
+                                                                    {kb::kCustomGroup, 200},
+                                                                    {kb::kVoiceModeSwitch, 1},
+                                                                    {kb::kVoiceMode, 90}})
+      ASSERT_TRUE(f.Poke(MemoryRegion::Settings, uint32_t(at), std::vector<uint8_t>{value}));
+  });
+  ASSERT_NE(page, nullptr);
+  // The factory profile's values stay: columns wave, full brightness.
+  const LightInfoData shown = page->GetLightInfo();
+  EXPECT_EQ(shown.selectItem, 1);
+  EXPECT_LE(shown.light, kb::kMaxLevel);
+  EXPECT_LE(shown.speed, kb::kMaxLevel);
+  EXPECT_LT(shown.customGroup, koru::kMaxCustomGroups);
+  EXPECT_EQ(page->Profile().GetLightInfo(), shown) << "and the profile saved keeps them too";
+}
+
 }  // namespace
