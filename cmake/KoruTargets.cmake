@@ -35,7 +35,8 @@ function(koru_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${KORU_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # tests/support: the source tree, bounded waits, temporary folders and scoped guards.
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} koru_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   # One variable only: a second would be split off the list as a property name.
   # Qt tests get QT_QPA_PLATFORM=offscreen from scripts/test (or set it themselves).
   set(props ENVIRONMENT "KORU_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
