@@ -455,7 +455,7 @@ TEST_F(DeviceStripTest, AnUnwritableDataFolderIsSaidOnceAndThePicturesStillShowT
   // A plain file where the data folder should be: not even root can write below it.
   const std::filesystem::path blocked = folder / "blocked";
   { std::ofstream(blocked) << "not a folder"; }
-  ::setenv("XDG_DATA_HOME", blocked.c_str(), 1);
+  homes.emplace(blocked, folder / "config");
   CKestroUSBDevice* page = ConnectedKeyboard();
   ASSERT_TRUE(page->IsProfileLoaded());
   EXPECT_EQ(page->GetLightInfo().selectItem, 1);  // the factory's columns wave

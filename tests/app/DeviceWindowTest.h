@@ -23,6 +23,10 @@
 #include "platform/qt/SettingsStore.h"
 #include "sim/SimulatedDevice.h"
 #include "sim/firmware/DeviceFirmware.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/ScopedHidBackends.h"
+#include "tests/support/SourceDir.h"
+#include "tests/support/TempFolder.h"
 #include "toolkit/core/CControlUI.h"
 #include "toolkit/core/CPaintManagerUI.h"
 #include "toolkit/core/CResourceManager.h"
@@ -31,11 +35,6 @@
 #include "toolkit/window/WindowRegistry.h"
 
 namespace koru::test {
-
-inline std::string SourceDir() {
-  const char* dir = std::getenv("KORU_SOURCE_DIR");
-  return dir != nullptr ? dir : ".";
-}
 
 // The scanner's events reach the window as they do from its thread: as sent messages.
 class WindowSink : public IDeviceEventSink {
@@ -59,19 +58,14 @@ class DeviceWindowTest : public ::testing::Test {
 
   void SetUp() override {
     backend = &koru::UseHeadlessWindowBackend();
-    koru::hid::SetBackends({bus});
+    hidBackends.emplace(std::vector<std::shared_ptr<koru::hid::Backend>>{bus});
     CPaintManagerUI::SetResourcePath(SourceDir() + "/skin");
     ASSERT_TRUE(CResourceManager::GetInstance().LoadResource(SourceDir() + "/skin"));
     RegisterDeviceControls();
     RegisterDevicePageClasses();
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    folder = std::filesystem::path(testing::TempDir()) /
-             (std::string(test->test_suite_name()) + "_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
     // Pages load and save profiles once connected: in the test's folder, not
     // the home. Set before any thread starts.
-    if (const char* dataHome = std::getenv("XDG_DATA_HOME")) oldDataHome_ = dataHome;
-    ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    homes.emplace(folder);
     settings_ = std::make_unique<koru::SettingsStore>((folder / "settings.ini").string());
 
     MainWndServices services;
@@ -100,10 +94,8 @@ class DeviceWindowTest : public ::testing::Test {
     }
     window.reset();
     strip.reset();
-    koru::hid::SetBackends({});
-    if (oldDataHome_) ::setenv("XDG_DATA_HOME", oldDataHome_->c_str(), 1);
-    else ::unsetenv("XDG_DATA_HOME");
-    std::filesystem::remove_all(folder);
+    homes.reset();
+    hidBackends.reset();
   }
 
   // With the firmware of its model: pages talk to their device from the first attach on.
@@ -124,7 +116,11 @@ class DeviceWindowTest : public ::testing::Test {
 
   koru::HeadlessWindowBackend* backend = nullptr;
   std::shared_ptr<koru::hid::VirtualHidBus> bus = std::make_shared<koru::hid::VirtualHidBus>();
-  std::filesystem::path folder;
+  TempFolder temp;
+  const std::filesystem::path folder = temp.Path();
+  // From SetUp to TearDown, around the window's whole life.
+  std::optional<ScopedHidBackends> hidBackends;
+  std::optional<ScopedXdgHomes> homes;
   std::unique_ptr<CMainWnd> window;
   std::unique_ptr<CDeviceStrip> strip;
   HWND hwnd = nullptr;
@@ -133,7 +129,6 @@ class DeviceWindowTest : public ::testing::Test {
 
  private:
   Painting painting_;
-  std::optional<std::string> oldDataHome_;
   std::unique_ptr<koru::SettingsStore> settings_;
 };
 

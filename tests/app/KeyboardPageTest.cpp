@@ -12,6 +12,7 @@
 #include "profiles/MacroLibrary.h"
 #include "protocol/DeviceLayouts.h"
 #include "tests/app/DeviceWindowTest.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -37,11 +38,7 @@ class KeyboardPageTest : public koru::test::ScannedDeviceWindowTest {
   }
   // The synchronisation threads post to the user-interface thread: dispatch until `done` (bounded).
   bool DispatchUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 400 && !done(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      Dispatch();
-    }
-    return done();
+    return koru::test::WaitUntil(done, koru::test::kWaitLimit, [this] { Dispatch(); });
   }
 
   std::shared_ptr<koru::sim::DeviceFirmware> firmware;

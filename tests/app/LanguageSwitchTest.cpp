@@ -5,6 +5,7 @@
 
 #include "app/LanguageSwitch.h"
 #include "platform/qt/SettingsStore.h"
+#include "tests/support/TempFolder.h"
 #include "toolkit/core/CPaintManagerUI.h"
 #include "toolkit/core/CResourceManager.h"
 
@@ -17,9 +18,6 @@ void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(pa
 class LanguageSwitchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::path(testing::TempDir()) / ("language_" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
     WriteFile(folder / "Language.config", R"({"Language": [
       {"Language_ID": 2052, "Language_name": "cn", "Language_file": "lan_cn.xml", "Language_text": "t_cn"},
       {"Language_ID": 1033, "Language_name": "en", "Language_file": "lan_en.xml", "Language_text": "t_en"},
@@ -30,13 +28,11 @@ class LanguageSwitchTest : public ::testing::Test {
     CPaintManagerUI::SetResourcePath(folder.string());
     store = std::make_unique<koru::SettingsStore>((folder / "settings.ini").string());
   }
-  void TearDown() override {
-    CResourceManager::GetInstance().ResetTexts();
-    fs::remove_all(folder);
-  }
+  void TearDown() override { CResourceManager::GetInstance().ResetTexts(); }
   std::uint32_t StoredId() const { return store->ReadDword(koru::kProgramSettingsSection, koru::kLanguageValue, 0); }
 
-  fs::path folder;
+  koru::test::TempFolder temp;
+  const fs::path folder = temp.Path();
   std::unique_ptr<koru::SettingsStore> store;
 };
 

@@ -6,6 +6,8 @@
 #include "platform/RegisteredMessages.h"
 #include "platform/qt/SettingsStore.h"
 #include "tests/app/StubDevicePage.h"
+#include "tests/support/SourceDir.h"
+#include "tests/support/TempFolder.h"
 #include "toolkit/controls/CButtonUI.h"
 #include "toolkit/core/CControlUI.h"
 #include "toolkit/core/CPaintManagerUI.h"
@@ -17,6 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using koru::test::SourceDir;
 using namespace mainwnd;
 
 // A strip with one selected page and a record of the device events.
@@ -33,19 +36,12 @@ class StubStrip : public IDeviceStrip {
   std::vector<SlotEvent> events;
 };
 
-std::string SourceDir() {
-  const char* dir = std::getenv("KORU_SOURCE_DIR");
-  return dir != nullptr ? dir : ".";
-}
-
 class MainWndTest : public ::testing::Test {
  protected:
   void SetUp() override {
     backend = &koru::UseHeadlessWindowBackend();
     CPaintManagerUI::SetResourcePath(SourceDir() + "/skin");
     ASSERT_TRUE(CResourceManager::GetInstance().LoadResource(SourceDir() + "/skin"));
-    folder = fs::path(testing::TempDir()) / ("mainwnd_" + std::to_string(::getpid()));
-    fs::create_directories(folder);
     settings = std::make_unique<koru::SettingsStore>((folder / "settings.ini").string());
 
     MakeWindow();
@@ -58,7 +54,6 @@ class MainWndTest : public ::testing::Test {
     }
     window.reset();
     CPaintManagerUI::SetAllDPI(96);
-    fs::remove_all(folder);
   }
 
   void MakeWindow() {
@@ -103,7 +98,8 @@ class MainWndTest : public ::testing::Test {
   };
 
   koru::HeadlessWindowBackend* backend = nullptr;
-  fs::path folder;
+  koru::test::TempFolder temp;
+  const fs::path folder = temp.Path();
   std::unique_ptr<koru::SettingsStore> settings;
   koru::ScreenGeometry monitor{0, 0, 1920, 1080};
   std::vector<koru::BusMessage> broadcasts;

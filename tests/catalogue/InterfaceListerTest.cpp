@@ -2,6 +2,7 @@
 
 #include "catalogue/InterfaceLister.h"
 #include "sim/SimulatedDevice.h"
+#include "tests/support/ScopedHidBackends.h"
 
 namespace {
 
@@ -10,9 +11,9 @@ using koru::sim::SimModel;
 
 class InterfaceListerTest : public testing::Test {
  protected:
-  void TearDown() override { koru::hid::SetBackends({}); }
   std::shared_ptr<VirtualHidBus> first = std::make_shared<VirtualHidBus>();
   std::shared_ptr<VirtualHidBus> second = std::make_shared<VirtualHidBus>();
+  koru::test::ScopedHidBackends backends{{}};
   koru::InterfaceLister lister;
   std::vector<std::string> paths;
 };
@@ -26,11 +27,11 @@ TEST_F(InterfaceListerTest, ListsEveryBackendInOrderAndFollowsTheBackendsInUse) 
   const auto padPaths = second->PathsOf(*pad->CableId());
   expected.insert(expected.end(), padPaths.begin(), padPaths.end());
 
-  koru::hid::SetBackends({first, second});
+  backends.Set({first, second});
   ASSERT_TRUE(lister.List(paths));
   EXPECT_EQ(paths, expected);
 
-  koru::hid::SetBackends({second});
+  backends.Set({second});
   ASSERT_TRUE(lister.List(paths));
   EXPECT_EQ(paths, padPaths);
 
@@ -43,7 +44,7 @@ TEST_F(InterfaceListerTest, ListsEveryBackendInOrderAndFollowsTheBackendsInUse) 
 TEST_F(InterfaceListerTest, AFailingBackendFailsTheWholeListing) {
   auto headset = koru::sim::SimulatedDevice::Create(SimModel::Headset, first);
   headset->PlugCable();
-  koru::hid::SetBackends({first, second});
+  backends.Set({first, second});
   second->FailNextEnumerate();
   EXPECT_FALSE(lister.List(paths));
   EXPECT_TRUE(paths.empty());

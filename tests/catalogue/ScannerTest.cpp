@@ -3,6 +3,7 @@
 #include "catalogue/CDeviceScanner.h"
 #include "sim/Simulation.h"
 #include "tests/catalogue/ScannerTestSupport.h"
+#include "tests/support/ScopedHidBackends.h"
 
 using koru::sim::SimModel;
 using koru::sim::SimulatedDevice;
@@ -15,9 +16,6 @@ bool Contains(const std::string& text, std::string_view part) { return text.find
 // One scanner pass at a time on the test's thread.
 class ScannerTest : public testing::Test {
  protected:
-  void SetUp() override { koru::hid::SetBackends({recorder}); }
-  void TearDown() override { koru::hid::SetBackends({}); }
-
   std::shared_ptr<SimulatedDevice> Make(SimModel model) { return SimulatedDevice::Create(model, bus); }
   std::vector<int> ConnectedSlots() const {
     std::vector<int> connected;
@@ -28,6 +26,8 @@ class ScannerTest : public testing::Test {
 
   std::shared_ptr<koru::hid::VirtualHidBus> bus = std::make_shared<koru::hid::VirtualHidBus>();
   std::shared_ptr<koru::test::OpenRecordingBackend> recorder = std::make_shared<koru::test::OpenRecordingBackend>(bus);
+  // Before the scanner, so that its thread is gone before the backends go back.
+  koru::test::ScopedHidBackends backends{{recorder}};
   CInterfaceSlotList slots;
   koru::test::RecordingSink sink;
   CDeviceScanner scanner{slots, sink};

@@ -13,13 +13,6 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace koru::test {
 
-std::string SourceDir() {
-  const char* env = std::getenv("KORU_SOURCE_DIR");
-  return env && *env ? env : KORU_TEST_SOURCE_DIR;
-}
-
-std::string SkinDir() { return SourceDir() + "/skin"; }
-
 std::string ShotDir() {
   const char* update = std::getenv("KORU_UPDATE_SCREENSHOTS");
   if (update && std::string(update) == "1") return SourceDir() + "/docs/screenshots";

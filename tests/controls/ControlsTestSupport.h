@@ -8,13 +8,12 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/SourceDir.h"
 #include "toolkit/headless/HeadlessWindow.h"
 #include "toolkit/markup/CDialogBuilder.h"
 
 namespace koru::test {
 
-std::string SourceDir();
-std::string SkinDir();
 // Where pictures go: the build tree, or docs/screenshots with KORU_UPDATE_SCREENSHOTS=1.
 std::string ShotDir();
 

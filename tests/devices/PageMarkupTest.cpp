@@ -12,6 +12,7 @@
 #include "controls/RegisterControls.h"
 #include "devices/CKestroUSBDevice.h"
 #include "devices/DevicePageFactory.h"
+#include "tests/support/SourceDir.h"
 #include "toolkit/core/CPaintManagerUI.h"
 #include "toolkit/core/CResourceManager.h"
 #include "toolkit/headless/HeadlessWindow.h"
@@ -23,10 +24,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace {
 
-std::string SkinDir() {
-  const char* env = std::getenv("KORU_SOURCE_DIR");
-  return std::string(env != nullptr && *env != 0 ? env : KORU_TEST_SOURCE_DIR) + "/skin";
-}
+using koru::test::SkinDir;
 
 class PageMarkupTest : public testing::TestWithParam<int> {
  protected:

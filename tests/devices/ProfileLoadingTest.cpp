@@ -11,6 +11,8 @@
 #include "devices/core/LightingTables.h"
 #include "profiles/JsonFile.h"
 #include "tests/devices/PageTestSupport.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 using namespace koru::lighting;
 
@@ -22,19 +24,10 @@ namespace fs = std::filesystem;
 class ProfileLoadingTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (const char* old = std::getenv("XDG_DATA_HOME")) oldDataHome = old;
-    home = fs::path(testing::TempDir()) / ("profileloading_" + std::to_string(::getpid()));
-    fs::remove_all(home);
     fs::create_directories(home);
-    ::setenv("XDG_DATA_HOME", home.c_str(), 1);
     SetUpPage(keyboard, "keyboard", 170);
   }
-  void TearDown() override {
-    keyboard.StopLightThread();
-    if (oldDataHome) ::setenv("XDG_DATA_HOME", oldDataHome->c_str(), 1);
-    else ::unsetenv("XDG_DATA_HOME");
-    fs::remove_all(home);
-  }
+  void TearDown() override { keyboard.StopLightThread(); }
   void SetUpPage(CKestroUSBDevice& page, const char* folder, int lights) {
     page.SetClock(clock.Function());
     page.SetDeviceFolder(folder);
@@ -54,8 +47,9 @@ class ProfileLoadingTest : public testing::Test {
     for (int i = 0; i < ticks; ++i) page.AnimateOneTick();
   }
 
-  std::optional<std::string> oldDataHome;
-  fs::path home;
+  koru::test::TempFolder temp;
+  koru::test::ScopedXdgHomes homes{temp.Path()};
+  const fs::path home = homes.DataHome();
   koru::test::ManualClock clock;
   CKestroKeyboardDevice keyboard;
 };

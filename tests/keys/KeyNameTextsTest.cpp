@@ -11,14 +11,12 @@
 #include "keys/ActionTables.h"
 #include "keys/KeyTables.h"
 #include "keys/KeyText.h"
+#include "tests/support/SourceDir.h"
 
 namespace koru::keys {
 namespace {
 
-std::string SourceDir() {
-  const char* source = std::getenv("KORU_SOURCE_DIR");
-  return source ? source : KORU_TEST_SOURCE_DIR;
-}
+using koru::test::SourceDir;
 
 std::string Unescape(std::string text) {
   static const std::pair<const char*, const char*> kEntities[] = {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/AtomicFile.h"
+#include "tests/support/TempFolder.h"
 
 namespace koru {
 namespace {
@@ -19,15 +20,6 @@ namespace fs = std::filesystem;
 
 class AtomicFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/koru-atomic-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
   std::string Path(const std::string& name) const { return folder_ + "/" + name; }
   static void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
   static std::string Read(const std::string& path) {
@@ -45,7 +37,8 @@ class AtomicFileTest : public ::testing::Test {
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
   }
 
-  std::string folder_;
+  test::TempFolder temp_;
+  const std::string folder_ = temp_.Path().string();
   std::time_t now_ = std::time(nullptr);
 };
 

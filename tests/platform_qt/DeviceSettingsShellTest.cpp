@@ -82,7 +82,7 @@ TEST(DeviceSettingsShell, OpeningStartsTheToolDetached) {
   test::ScopedEnv path("PATH", bin.Path().string() + ":/usr/bin:/bin");
   test::ScopedEnv desktop("XDG_CURRENT_DESKTOP", std::string("GNOME"));
   ASSERT_TRUE(OpenDeviceSettings(DeviceSettingsPage::Mouse));
-  ASSERT_TRUE(test::WaitUntil([&] {
+  ASSERT_TRUE(test::ProcessEventsUntil([&] {
     std::ifstream file(marker);
     std::string word;
     return file >> word && word == "mouse";

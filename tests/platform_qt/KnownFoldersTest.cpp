@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/platform_qt/QtTestSupport.h"
+#include "tests/support/SourceDir.h"
 
 namespace koru {
 namespace {
@@ -18,8 +19,7 @@ TEST(KnownFolders, DataAndConfigFoldersFollowXdgAndAreCreatedOnDemand) {
   TempFolder home;
   ScopedEnv homeVar("HOME", home.Path().string());
   {
-    ScopedEnv data("XDG_DATA_HOME", home / "data");
-    ScopedEnv config("XDG_CONFIG_HOME", home / "conf");
+    test::ScopedXdgHomes homes(home.Path() / "data", home.Path() / "conf");
     EXPECT_EQ(LocalAppDataFolder(), home / "data");
     EXPECT_EQ(UserConfigFolder(), home / "conf/KORU7315");
     EXPECT_TRUE(fs::is_directory(home / "data"));
@@ -35,9 +35,8 @@ TEST(KnownFolders, DataAndConfigFoldersFollowXdgAndAreCreatedOnDemand) {
 TEST(KnownFolders, AFolderThatCannotBeCreatedIsEmpty) {
   TempFolder home;
   std::ofstream(home / "file") << "x";
-  ScopedEnv data("XDG_DATA_HOME", home / "file/below");
+  test::ScopedXdgHomes homes(home.Path() / "file/below", home.Path() / "file/below");
   EXPECT_EQ(LocalAppDataFolder(), "");
-  ScopedEnv config("XDG_CONFIG_HOME", home / "file/below");
   EXPECT_EQ(UserConfigFolder(), "");
 }
 
@@ -53,9 +52,7 @@ TEST(KnownFolders, TheFirstRootThatHasTheSubfolderWins) {
 }
 
 TEST(KnownFolders, TheSourceTreeGivenToTestsHoldsTheFactoryData) {
-  const char* source = std::getenv("KORU_SOURCE_DIR");
-  if (!source) GTEST_SKIP() << "KORU_SOURCE_DIR is set by ctest";
-  EXPECT_EQ(fs::path(ProgramSubfolder("DefaultData")), fs::path(source) / "DefaultData");
+  EXPECT_EQ(fs::path(ProgramSubfolder("DefaultData")), fs::path(test::SourceDir()) / "DefaultData");
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 namespace koru {
 namespace {
 
-using test::WaitUntil;
+using test::ProcessEventsUntil;
 
 // Records what reaches the program, and on which thread.
 class RecordingSink : public IExternalMessageSink {
@@ -140,7 +140,7 @@ TEST_F(MessageBus, AcceptedMessagesReachTheSinkOnTheMainThreadWithTheirResult) {
   ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
   EXPECT_EQ(reply.arguments().value(0).toLongLong(), 1000);
   ASSERT_EQ(Call("Post", {std::string(kLightControlRequestMessage), 1, 0, {}}).type(), QDBusMessage::ReplyMessage);
-  ASSERT_TRUE(WaitUntil([&] { return sink_.received.size() == 2; }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return sink_.received.size() == 2; }));
 
   const ExternalMessage& copy = sink_.received[0];
   EXPECT_EQ(copy.number, kCopyDataMessageNumber);
@@ -164,7 +164,7 @@ TEST_F(MessageBus, BroadcastsReachListeningPrograms) {
   // The match rule must be in place before the signal goes out.
   ASSERT_EQ(Call("Send", {std::string(kGameKillMessage), 0, 0, {}}).type(), QDBusMessage::ReplyMessage);
   ASSERT_TRUE(service_->Broadcast({std::string(kLightControlBroadcastMessage), 1, 1, {}}));
-  ASSERT_TRUE(WaitUntil([&] { return !listener.heard.empty(); }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !listener.heard.empty(); }));
   EXPECT_EQ(listener.heard[0].name, kLightControlBroadcastMessage);
   EXPECT_EQ(listener.heard[0].wParam, 1u);
   EXPECT_EQ(listener.heard[0].lParam, 1);

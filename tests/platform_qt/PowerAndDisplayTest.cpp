@@ -28,7 +28,7 @@ TEST(PowerMonitor, PrepareForSleepArrivesAsSuspendThenResume) {
     signal << sleeping;
     const size_t before = events.size();
     ASSERT_TRUE(logind.send(signal));
-    ASSERT_TRUE(test::WaitUntil([&] { return events.size() > before; }));
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return events.size() > before; }));
   }
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0], PowerEvent::Suspend);

@@ -11,8 +11,8 @@
 namespace koru {
 namespace {
 
+using test::ProcessEventsUntil;
 using test::TempFolder;
-using test::WaitUntil;
 
 // Generous: only a hung probe ever comes near it.
 constexpr int kProbeWaitMs = 60000;
@@ -39,8 +39,8 @@ class SingleInstanceHandover : public ::testing::TestWithParam<InstanceCase> {
     ASSERT_TRUE(probe.waitForStarted(kProbeWaitMs));
   }
   static std::string ReadLine(QProcess& probe) {
-    WaitUntil([&] { return probe.canReadLine() || probe.state() == QProcess::NotRunning; },
-              std::chrono::seconds(kProbeWaitMs / 1000));
+    ProcessEventsUntil([&] { return probe.canReadLine() || probe.state() == QProcess::NotRunning; },
+                       std::chrono::seconds(kProbeWaitMs / 1000));
     return probe.readLine().trimmed().toStdString();
   }
   static void ExpectCleanExit(QProcess& probe) {

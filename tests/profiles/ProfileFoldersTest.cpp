@@ -17,19 +17,17 @@ TEST_F(ProfileFoldersTest, DataFolderFollowsXdgDataHome) {
 }
 
 TEST_F(ProfileFoldersTest, WithoutXdgDataHomeTheHomeFolderIsUsed) {
-  const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-  ::setenv("HOME", root_.c_str(), 1);
-  ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
+  ScopedEnv home("HOME", root_);
+  {
+    ScopedEnv relative("XDG_DATA_HOME", std::string("relative/ignored"));
+    EXPECT_EQ(UserDataFolder(), root_ + "/.local/share/KORU7315/");
+  }
+  ScopedEnv unset("XDG_DATA_HOME", std::nullopt);
   EXPECT_EQ(UserDataFolder(), root_ + "/.local/share/KORU7315/");
-  ::unsetenv("XDG_DATA_HOME");
-  EXPECT_EQ(UserDataFolder(), root_ + "/.local/share/KORU7315/");
-  ::setenv("HOME", oldHome.c_str(), 1);
 }
 
 TEST_F(ProfileFoldersTest, StartUpClearsTemporaryFilesOfKilledSavesInOurFoldersOnly) {
-  const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
-  const std::optional<std::string> savedConfig = oldConfig ? std::optional<std::string>(oldConfig) : std::nullopt;
-  ::setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
+  // The fixture's XDG_CONFIG_HOME is root_/config.
   const std::string device = DeviceDataFolder("mouse");
   const std::string config = root_ + "/config/KORU7315/";
   std::filesystem::create_directories(config);
@@ -45,8 +43,6 @@ TEST_F(ProfileFoldersTest, StartUpClearsTemporaryFilesOfKilledSavesInOurFoldersO
   EXPECT_EQ(RemoveStaleSaveFiles(now + 120), 3);
   for (const std::string& path : left) EXPECT_FALSE(std::filesystem::exists(path)) << path;
   for (const std::string& path : kept) EXPECT_TRUE(std::filesystem::exists(path)) << path;
-  if (savedConfig) ::setenv("XDG_CONFIG_HOME", savedConfig->c_str(), 1);
-  else ::unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(FactoryFolder, IsTheSourceTreesWhenRunningFromTheBuildTree) {

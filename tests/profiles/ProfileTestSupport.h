@@ -1,8 +1,11 @@
 #pragma once
 // Shared pieces of the profile tests: a private data folder per test (with
-// XDG_DATA_HOME pointing into it, so nothing touches the real home), file
+// XDG_DATA_HOME and XDG_CONFIG_HOME pointing into it, so nothing touches the real home), file
 // helpers, and a list view double that behaves like the toolkit's combo.
 #include "profiles/JsonFile.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/SourceDir.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -16,10 +19,7 @@
 
 namespace koru::test {
 
-inline std::string FactoryFolder() {
-  const char* source = std::getenv("KORU_SOURCE_DIR");
-  return std::string(source ? source : KORU_TEST_SOURCE_DIR) + "/DefaultData/";
-}
+inline std::string FactoryFolder() { return SourceDir() + "/DefaultData/"; }
 
 // Checks text against a pattern where 'd' is a decimal digit, 'h' an upper-case
 // hexadecimal digit, and any other character stands for itself.
@@ -61,31 +61,16 @@ inline std::vector<std::string> FilesStartingWith(const std::string& folder, con
 
 class TempFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/koru-profiles-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    const char* old = std::getenv("XDG_DATA_HOME");
-    hadDataHome_ = old != nullptr;
-    if (old) oldDataHome_ = old;
-    ::setenv("XDG_DATA_HOME", (root_ + "/share").c_str(), 1);
-    folder_ = root_ + "/device/";
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override {
-    if (hadDataHome_) ::setenv("XDG_DATA_HOME", oldDataHome_.c_str(), 1);
-    else ::unsetenv("XDG_DATA_HOME");
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
+  void SetUp() override { std::filesystem::create_directories(folder_); }
   std::string Path(const std::string& name) const { return folder_ + name; }
 
-  std::string root_;
-  std::string folder_;  // a device's data folder, ends with '/'
-
  private:
-  bool hadDataHome_ = false;
-  std::string oldDataHome_;
+  TempFolder temp_;
+
+ protected:
+  const std::string root_ = temp_.Path().string();
+  const ScopedXdgHomes homes_{root_ + "/share", root_ + "/config"};
+  const std::string folder_ = root_ + "/device/";  // a device's data folder, ends with '/'
 };
 
 }  // namespace koru::test

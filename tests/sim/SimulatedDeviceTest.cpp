@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "sim/SimulatedDevice.h"
+#include "tests/support/ScopedHidBackends.h"
 #include "transport/CHidDevice.h"
 
 using koru::hid::VirtualDeviceId;
@@ -38,9 +39,6 @@ class RouteRecordingFirmware : public koru::hid::VirtualFirmware {
 
 class SimulatedDeviceTest : public testing::Test {
  protected:
-  void SetUp() override { koru::hid::SetBackends({bus}); }
-  void TearDown() override { koru::hid::SetBackends({}); }
-
   static std::string PathWith(const std::vector<std::string>& paths, std::string_view part) {
     for (const auto& p : paths)
       if (p.find(part) != std::string::npos) return p;
@@ -55,6 +53,7 @@ class SimulatedDeviceTest : public testing::Test {
   }
 
   std::shared_ptr<VirtualHidBus> bus = std::make_shared<VirtualHidBus>();
+  koru::test::ScopedHidBackends backends{{bus}};
 };
 
 TEST_F(SimulatedDeviceTest, MakerDevicesShowABootInterfaceAndFourCollectionsOnInterfaceOne) {

@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "sim/Simulation.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/ScopedHidBackends.h"
 
 using koru::sim::SimModel;
 using koru::sim::SimulationChoice;
@@ -59,16 +61,8 @@ TEST(SimulateListTest, TheOptionIsTakenOutOfTheArgumentsInBothForms) {
 
 class ChooseSimulationTest : public testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* old = std::getenv("KORU_SIMULATE")) saved_ = old;
-    unsetenv("KORU_SIMULATE");
-  }
-  void TearDown() override {
-    if (saved_) setenv("KORU_SIMULATE", saved_->c_str(), 1);
-    else unsetenv("KORU_SIMULATE");
-    koru::hid::SetBackends({});
-  }
-  std::optional<std::string> saved_;
+  koru::test::ScopedEnv simulate_{"KORU_SIMULATE", std::nullopt};
+  koru::test::ScopedHidBackends backends_{{}};
 };
 
 // Lists one interface of a catalogue keyboard, like a real backend would.
@@ -94,13 +88,13 @@ class OneRealKeyboard : public koru::hid::Backend {
 TEST_F(ChooseSimulationTest, OptionThenEnvironmentThenAllFourOnlyWithoutARealDevice) {
   auto bus = std::make_shared<koru::hid::VirtualHidBus>();
   koru::sim::Simulation alreadySimulated(bus, SimulationRequest::AllByCable());
-  koru::hid::SetBackends({bus});  // simulated devices are not real ones
+  backends_.Set({bus});  // simulated devices are not real ones
   SimulationChoice choice;
   ASSERT_TRUE(koru::sim::ChooseSimulation(std::nullopt, &choice, nullptr));
   EXPECT_EQ(choice.source, SimulationSource::NoRealDevice);
   EXPECT_EQ(choice.request, SimulationRequest::AllByCable());
 
-  koru::hid::SetBackends({std::make_shared<OneRealKeyboard>(), bus});
+  backends_.Set({std::make_shared<OneRealKeyboard>(), bus});
   ASSERT_TRUE(koru::sim::ChooseSimulation(std::nullopt, &choice, nullptr));
   EXPECT_EQ(choice.source, SimulationSource::RealDevicePresent);
   EXPECT_TRUE(choice.request.Empty());

@@ -38,13 +38,6 @@ void CollectFromList(std::string_view list, std::set<std::string>& out) {
 
 }  // namespace
 
-std::string SourceDir() {
-  const char* env = std::getenv("KORU_SOURCE_DIR");
-  return env && *env ? env : KORU_TEST_SOURCE_DIR;
-}
-
-std::string SkinDir() { return SourceDir() + "/skin"; }
-
 std::string ShotDir() {
   const char* env = std::getenv("KORU_SKIN_SHOT_DIR");
   return env && *env ? env : KORU_SKIN_SHOT_DIR;

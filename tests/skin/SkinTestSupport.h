@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/SourceDir.h"
 #include "toolkit/markup/CDialogBuilder.h"
 
 class CControlUI;
@@ -20,8 +21,6 @@ class HeadlessWindow;
 
 namespace koru::test {
 
-std::string SourceDir();
-std::string SkinDir();
 // Where screenshots go: the build tree, so they are never committed by accident.
 std::string ShotDir();
 

@@ -12,11 +12,6 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace koru::test {
 
-std::string SkinDir() {
-  const char* source = std::getenv("KORU_SOURCE_DIR");
-  return std::string(source ? source : ".") + "/skin";
-}
-
 void WindowTest::SetUp() {
   m_backend = &UseHeadlessWindowBackend();
   m_backend->SetTrayAvailable(true);

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/SourceDir.h"  // SkinDir(), for the real "menu.xml"
 #include "toolkit/core/CControlUI.h"
 #include "toolkit/window/HeadlessWindowBackend.h"
 #include "toolkit/window/WindowImplBase.h"
@@ -100,8 +101,5 @@ class WindowTest : public ::testing::Test {
  private:
   HeadlessWindowBackend* m_backend = nullptr;
 };
-
-// The skin folder of the program, for the real "menu.xml".
-std::string SkinDir();
 
 }  // namespace koru::test

@@ -4,6 +4,7 @@
 
 #include "platform/hid/VirtualHidBus.h"
 #include "tests/platform/HidDescriptorSamples.h"
+#include "tests/support/ScopedHidBackends.h"
 #include "tests/support/TestDescriptors.h"
 #include "transport/CHidDevice.h"
 
@@ -26,9 +27,6 @@ class EchoFirmware : public koru::hid::VirtualFirmware {
 
 class HidDeviceTest : public testing::Test {
  protected:
-  void SetUp() override { koru::hid::SetBackends({bus}); }
-  void TearDown() override { koru::hid::SetBackends({}); }
-
   koru::hid::VirtualDeviceId PlugKeyboard() {
     koru::hid::VirtualDeviceDescription d;
     d.vendorId = 0x320F;
@@ -48,6 +46,7 @@ class HidDeviceTest : public testing::Test {
 
   std::shared_ptr<VirtualHidBus> bus = std::make_shared<VirtualHidBus>();
   std::shared_ptr<EchoFirmware> firmware = std::make_shared<EchoFirmware>();
+  koru::test::ScopedHidBackends backends{{bus}};
   CHidDevice hid;
 };
 

@@ -16,11 +16,6 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace koru::test {
 
-std::string SourceDir() {
-  const char* dir = std::getenv("KORU_SOURCE_DIR");
-  return dir != nullptr ? dir : ".";
-}
-
 std::string OwnerWindow::GetSkinFile() {
   return R"(<Window size="600,400"><VerticalLayout name="owner_root" bkcolor="#FF0B0E13"/></Window>)";
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/SourceDir.h"
 #include "toolkit/window/HeadlessWindowBackend.h"
 #include "toolkit/window/WindowImplBase.h"
 
@@ -56,7 +57,5 @@ class DialogTest : public ::testing::Test {
   OwnerWindow* owner = nullptr;  // deletes itself when the test destroys it
   HWND ownerHwnd = nullptr;
 };
-
-std::string SourceDir();
 
 }  // namespace koru::test

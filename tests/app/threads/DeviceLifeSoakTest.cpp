@@ -27,6 +27,7 @@
 #include "protocol/DeviceCommands.h"
 #include "sim/SimulatedDevice.h"
 #include "tests/app/DeviceWindowTest.h"
+#include "tests/support/WaitUntil.h"
 #include "toolkit/window/MessageLoop.h"
 
 namespace {
@@ -141,8 +142,11 @@ class DeviceLifeSoakTest : public koru::test::DeviceWindowTest {
     }
     return false;
   }
-  static void WaitUntil(const std::function<bool()>& done) {
-    while (!done()) std::this_thread::sleep_for(1ms);
+  // A failure, not a hang, when the scanner never catches up.
+  bool WaitForScanner() {
+    const bool caughtUp = koru::test::WaitUntil([this] { return ScannerCaughtUp(); });
+    EXPECT_TRUE(caughtUp) << "the scanner never caught up with the plugging";
+    return caughtUp;
   }
 
   // Each round changes one thing of one device: a cable, a receiver or a
@@ -162,9 +166,9 @@ class DeviceLifeSoakTest : public koru::test::DeviceWindowTest {
       } else {
         sim.SetLinkUp(!sim.IsLinkUp());
       }
-      if (random() % 4 != 0) WaitUntil([this] { return ScannerCaughtUp(); });
+      if (random() % 4 != 0 && !WaitForScanner()) return;
     }
-    WaitUntil([this] { return ScannerCaughtUp(); });
+    WaitForScanner();
   }
 
   void StartExchanges() {

@@ -6,14 +6,9 @@
 #include "app/DevicePageLists.h"
 #include "app/SyncLightingThread.h"
 #include "tests/app/StubDevicePage.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
-
-// Waits (without a time limit: the test runner has one) until `done` holds.
-template <class Predicate>
-void WaitUntil(Predicate done) {
-  while (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
 
 TEST(SyncLightingThread, MembersGetTheStaticColourAndOthersNothing) {
   StubDevicePage keyboard{1};
@@ -36,12 +31,12 @@ TEST(SyncLightingThread, MembersGetTheStaticColourAndOthersNothing) {
   koru::StopEvent stop;
   std::thread thread([&] { body.Run(stop); });
 
-  WaitUntil([&] { return keyboard.SyncColourCount() > 0; });
+  EXPECT_TRUE(koru::test::WaitUntil([&] { return keyboard.SyncColourCount() > 0; }));
   EXPECT_EQ(keyboard.SyncColour(), 0xFF008000u);
   // A page that joins later gets the colour without waiting for the next repeat.
   mouse.SetSyncLighting(true);
   stop.Wake();
-  WaitUntil([&] { return mouse.SyncColourCount() > 0; });
+  EXPECT_TRUE(koru::test::WaitUntil([&] { return mouse.SyncColourCount() > 0; }));
   EXPECT_EQ(mouse.SyncColour(), 0xFF008000u);
   EXPECT_EQ(closedPad.SyncColourCount(), 0);
 
@@ -79,12 +74,12 @@ TEST(SyncLightingThread, StepsFollowTheClockNotTheLoop) {
   CSyncLightingThread body(pages, settings, [&] { return now.load(); });
   koru::StopEvent stop;
   std::thread thread([&] { body.Run(stop); });
-  WaitUntil([&] { return body.StepsTaken() == 1; });
+  EXPECT_TRUE(koru::test::WaitUntil([&] { return body.StepsTaken() == 1; }));
   for (int i = 0; i < 20; ++i) stop.Wake();
   EXPECT_EQ(body.StepsTaken(), 1u);
   now = 102;  // one 2 ms tick: the next step
   stop.Wake();
-  WaitUntil([&] { return body.StepsTaken() == 2; });
+  EXPECT_TRUE(koru::test::WaitUntil([&] { return body.StepsTaken() == 2; }));
   stop.Signal();
   thread.join();
 }

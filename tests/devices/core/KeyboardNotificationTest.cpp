@@ -11,6 +11,7 @@
 #include "devices/core/DeviceConnection.h"
 #include "devices/core/KeyboardNotification.h"
 #include "devices/core/NotificationReader.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/transport/channel/SimulatedChannel.h"
 
 using koru::DecodeKeyboardNotification;
@@ -45,13 +46,10 @@ class Collected {
   }
   // Waits (bounded) until `count` codes arrived.
   std::vector<uint16_t> WaitFor(size_t count) {
-    for (int i = 0; i < 500; ++i) {
-      {
-        std::lock_guard lock(mutex_);
-        if (codes_.size() >= count) return codes_;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(4));
-    }
+    koru::test::WaitUntil([&] { return Codes().size() >= count; });
+    return Codes();
+  }
+  std::vector<uint16_t> Codes() {
     std::lock_guard lock(mutex_);
     return codes_;
   }

@@ -14,6 +14,8 @@
 #include "sim/SimulatedDevice.h"
 #include "sim/firmware/DeviceFirmware.h"
 #include "tests/devices/PageTestSupport.h"
+#include "tests/support/ScopedHidBackends.h"
+#include "tests/support/WaitUntil.h"
 
 using koru::CLightThread;
 using koru::sim::SimModel;
@@ -24,12 +26,7 @@ namespace {
 class SimulatedPage {
  public:
   explicit SimulatedPage(SimModel model)
-      : device(koru::sim::SimulatedDevice::Create(model, bus)),
-        firmware(koru::sim::DeviceFirmware::Install(device)),
-        previous_(koru::hid::Backends()) {
-    koru::hid::SetBackends({bus});
-  }
-  ~SimulatedPage() { koru::hid::SetBackends(previous_); }
+      : device(koru::sim::SimulatedDevice::Create(model, bus)), firmware(koru::sim::DeviceFirmware::Install(device)) {}
 
   bool Connect(CKestroUSBDevice& page) {
     device->PlugCable();
@@ -48,18 +45,8 @@ class SimulatedPage {
   std::shared_ptr<koru::sim::DeviceFirmware> firmware;
 
  private:
-  std::vector<std::shared_ptr<koru::hid::Backend>> previous_;
+  koru::test::ScopedHidBackends backends_{{bus}};
 };
-
-// Waits for a condition that another thread brings about; false after a long while.
-bool Eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
 
 const LightInfoData kStaticRed{.selectItem = 6, .light = 4, .red = 255};
 
@@ -156,7 +143,7 @@ TEST(LightThreadTest, ThePictureFollowsTheThreadsFrame) {
 
   keyboard.StartLightThread();
   EXPECT_TRUE(keyboard.IsLightThreadRunning());
-  ASSERT_TRUE(Eventually([&] {
+  ASSERT_TRUE(koru::test::WaitUntil([&] {
     keyboard.RefreshLightFrame();  // as the tab item's refresh timer does
     return light->GetLightColour() == KeyLightColour::Of(0, 0, 255) && light->GetLightLevel() == 135;
   }));

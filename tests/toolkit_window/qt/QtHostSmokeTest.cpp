@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/RegisteredMessages.h"
+#include "tests/support/SourceDir.h"
 #include "toolkit/core/CPaintManagerUI.h"
 #include "toolkit/core/CResourceManager.h"
 #include "toolkit/qt/QtWindowBackend.h"
@@ -136,7 +137,7 @@ TEST(QtHostSmokeTest, SampleWindowShowsOnXvfbAndItsCloseButtonWorks) {
   static char* argv[] = {name, nullptr};
   koru::UseQtWindowBackend(argc, argv);
   ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-  std::string skin = std::string(std::getenv("KORU_SOURCE_DIR") ? std::getenv("KORU_SOURCE_DIR") : ".") + "/skin";
+  const std::string skin = koru::test::SkinDir();
   CPaintManagerUI::SetResourcePath(skin);
   CResourceManager::GetInstance().LoadResource(skin);
 

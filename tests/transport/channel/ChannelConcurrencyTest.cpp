@@ -10,6 +10,7 @@
 #include "protocol/CommandFrame.h"
 #include "protocol/DeviceCommands.h"
 #include "protocol/DeviceLayouts.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/transport/channel/SimulatedChannel.h"
 
 namespace {
@@ -132,7 +133,8 @@ TEST(ChannelConcurrencyTest, EndpointSwitchCancelsABlockedReadAndTakesOver) {
     sim.firmware->AddFault({FaultAction::LoseAnswer, koru::cmd::kBeginSession});
     int blocked = koru::result::kSuccess;
     std::thread exchange([&] { blocked = BeginSession(sim.channel); });
-    while (sim.firmware->FrameCount() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // When the exchange never starts, the switch below still ends it: a failure, not a hang.
+    EXPECT_TRUE(koru::test::WaitUntil([&] { return sim.firmware->FrameCount() > 0; }));
 
     sim.device->PlugCable();
     if (c.closeFirst) sim.channel.CloseEndpoint(true);

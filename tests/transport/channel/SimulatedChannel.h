@@ -10,6 +10,7 @@
 #include "platform/hid/VirtualHidBus.h"
 #include "sim/SimulatedDevice.h"
 #include "sim/firmware/DeviceFirmware.h"
+#include "tests/support/ScopedHidBackends.h"
 #include "transport/CDeviceChannel.h"
 
 namespace koru::test {
@@ -17,15 +18,10 @@ namespace koru::test {
 class SimulatedChannel {
  public:
   explicit SimulatedChannel(sim::SimModel model = sim::SimModel::Keyboard)
-      : device(sim::SimulatedDevice::Create(model, bus)),
-        firmware(sim::DeviceFirmware::Install(device)),
-        previousBackends_(hid::Backends()) {
-    hid::SetBackends({bus});
-  }
+      : device(sim::SimulatedDevice::Create(model, bus)), firmware(sim::DeviceFirmware::Install(device)) {}
   ~SimulatedChannel() {
     channel.CloseEndpoint(false);
     channel.CloseEndpoint(true);
-    hid::SetBackends(previousBackends_);
   }
 
   // Plugs the cable and opens the channel on it, as the main window does.
@@ -63,7 +59,7 @@ class SimulatedChannel {
   CDeviceChannel channel;
 
  private:
-  std::vector<std::shared_ptr<hid::Backend>> previousBackends_;  // nested fixtures restore in turn
+  ScopedHidBackends backends_{{bus}};  // nested fixtures restore in turn
 };
 
 }  // namespace koru::test
