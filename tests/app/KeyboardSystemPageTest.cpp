@@ -21,6 +21,7 @@
 #include "protocol/CommandFrame.h"
 #include "protocol/DeviceLayouts.h"
 #include "tests/app/DeviceWindowTest.h"
+#include "tests/support/WaitUntil.h"
 #include "toolkit/controls/CEditUI.h"
 #include "toolkit/controls/CLabelUI.h"
 #include "toolkit/controls/COptionUI.h"
@@ -90,11 +91,8 @@ class KeyboardSystemPageTest : public koru::test::ScannedDeviceWindowTest {
   // so wait, boundedly, until `loaded` says the file's values arrived).
   void KeyboardReloadsItsProfile(const std::function<bool()>& loaded) {
     ASSERT_TRUE(firmware->SendNotification(koru::notify::kReloadProfile));
-    for (int i = 0; i < 400 && !loaded(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      Advance(CKestroKeyboardDevice::kReloadDelayMs);
-    }
-    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(koru::test::WaitUntil(loaded, koru::test::kWaitLimit,
+                                      [this] { Advance(CKestroKeyboardDevice::kReloadDelayMs); }));
   }
   int WritesOfSettings() {
     const auto frames = firmware->ReceivedFrames();
@@ -131,11 +129,9 @@ TEST_P(SystemSettingTest, ReachesTheProfileFileAndTheKeyboard) {
   // The user has switched the keyboard to its onboard profile 2: that record is the one to change.
   constexpr int active = 2;
   ASSERT_TRUE(firmware->SwitchProfile(active));
-  for (int i = 0; i < 400 && page->Driver().ActiveProfile() != active; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    Dispatch();
-  }
-  ASSERT_EQ(page->Driver().ActiveProfile(), active);
+  ASSERT_TRUE(koru::test::WaitUntil([&] { return page->Driver().ActiveProfile() == active; }, koru::test::kWaitLimit,
+                                    [this] { Dispatch(); }))
+      << "the page follows the keyboard to profile " << active;
   page->SetFunctionPage(kSystemPage);
   const std::vector<uint8_t> recordBefore = firmware->SettingsRecord(active);
   const std::vector<uint8_t> otherBefore = firmware->SettingsRecord(0);
