@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "tests/app/process/ProgramEnvironment.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -28,13 +29,13 @@ class ProgramRun {
   QProcess& Process() { return process_; }
   // Waits until the program's diagnostics hold `text`; false when it ended first.
   bool WaitForTrace(const QString& text) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (!trace_.contains(text)) {
-      if (process_.state() == QProcess::NotRunning || std::chrono::steady_clock::now() > deadline) return false;
-      process_.waitForReadyRead(100);
-      trace_ += QString::fromUtf8(process_.readAllStandardError());
-    }
-    return true;
+    koru::test::WaitUntil([&] { return trace_.contains(text) || process_.state() == QProcess::NotRunning; },
+                          std::chrono::milliseconds(kWaitMs),
+                          [&] {
+                            process_.waitForReadyRead(100);
+                            trace_ += QString::fromUtf8(process_.readAllStandardError());
+                          });
+    return trace_.contains(text);
   }
   const QString& Trace() const { return trace_; }
 

@@ -18,6 +18,7 @@
 #include "app/SimulatorMessages.h"
 #include "platform/hid/VirtualHidBus.h"
 #include "tests/app/process/ProgramEnvironment.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -66,13 +67,14 @@ class PrivateSession : public ::testing::Test {
 
   // Waits until the program's diagnostics since `from` hold `text`; false when it ended first.
   bool WaitForTrace(const QString& text, qsizetype from = 0) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (trace_.indexOf(text, from) < 0) {
-      if (program_.state() == QProcess::NotRunning || std::chrono::steady_clock::now() > deadline) return false;
-      program_.waitForReadyRead(100);
-      trace_ += QString::fromUtf8(program_.readAllStandardError());
-    }
-    return true;
+    const auto seen = [&] { return trace_.indexOf(text, from) >= 0; };
+    koru::test::WaitUntil([&] { return seen() || program_.state() == QProcess::NotRunning; },
+                          std::chrono::milliseconds(kWaitMs),
+                          [&] {
+                            program_.waitForReadyRead(100);
+                            trace_ += QString::fromUtf8(program_.readAllStandardError());
+                          });
+    return seen();
   }
   qsizetype TraceLength() {
     trace_ += QString::fromUtf8(program_.readAllStandardError());
