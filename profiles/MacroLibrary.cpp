@@ -4,6 +4,7 @@
 #include "profiles/CheckedCopy.h"
 #include "profiles/CheckedValue.h"
 #include "profiles/JsonFile.h"
+#include "profiles/NameText.h"
 #include "profiles/TimeStampId.h"
 
 #include <unistd.h>
@@ -24,17 +25,6 @@ constexpr const char* kGuid = "Guid";
 
 void Trace(const std::string& line) {
   if (DebugOutputEnabled()) DebugOutput("macro library: " + line);
-}
-
-// The toolkit compares names without regard to case (ASCII letters).
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
-
-bool IsBlank(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
 }
 
 MacroEntry ReadEntry(const Json::Value& original) {

@@ -3,6 +3,7 @@
 #include "platform/DebugOutput.h"
 #include "profiles/CheckedValue.h"
 #include "profiles/JsonFile.h"
+#include "profiles/NameText.h"
 #include "profiles/ProfileDocument.h"
 #include "profiles/TimeStampId.h"
 
@@ -23,17 +24,6 @@ constexpr const char* kProfileExtension = ".Json";
 
 void Trace(const std::string& line) {
   if (DebugOutputEnabled()) DebugOutput("profile list: " + line);
-}
-
-// The toolkit compares names without regard to case (ASCII letters).
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
-
-bool IsBlank(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
 }
 
 // "profile%d", "(%d)": built with snprintf, as the names always were.
