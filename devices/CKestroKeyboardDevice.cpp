@@ -117,8 +117,10 @@ void CKestroKeyboardDevice::ResetToDefaultProfile() {
   RefreshControls();
 }
 
-koru::KeyboardRecordLimits CKestroKeyboardDevice::RecordLimits() const {
-  return {nameLists_.effectCodes, static_cast<int>(nameLists_.customLightNames.size())};
+koru::KeyboardRecordLimits CKestroKeyboardDevice::RecordLimits() {
+  // The custom groups are those the profile holds; the lighting panel adds them.
+  const int groups = IsProfileLoaded() ? static_cast<CKeyboardProfiledata&>(Profile()).GetCustomLightGroupCount() : 0;
+  return {nameLists_.effectCodes, groups};
 }
 
 void CKestroKeyboardDevice::ReadSettingsIntoPage() {

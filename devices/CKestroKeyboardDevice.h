@@ -102,7 +102,7 @@ class CKestroKeyboardDevice : public CKestroUSBDevice {
  private:
   // The record into the page and the profile (which is saved).
   void ReadSettingsIntoPage();
-  koru::KeyboardRecordLimits RecordLimits() const;
+  koru::KeyboardRecordLimits RecordLimits();
   int MacroCount() const { return static_cast<int>(nameLists_.macroNames.size()); }
   void StoreSystemStages();
   void StartSyncThreads();

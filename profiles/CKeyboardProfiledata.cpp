@@ -69,6 +69,11 @@ bool CKeyboardProfiledata::SetCustomLightColors(int group, const std::vector<Lig
   return true;
 }
 
+int CKeyboardProfiledata::GetCustomLightGroupCount() {
+  const Json::Value& groups = koru::Member(koru::Member(CurrentSection(), "CustomLightMode"), "LightColorInfo");
+  return groups.isArray() ? static_cast<int>(std::min<Json::ArrayIndex>(groups.size(), kMaxCustomGroups)) : 0;
+}
+
 int CKeyboardProfiledata::GetCustomLightGroupIndex() {
   customGroupIndex_ = static_cast<int>(Checked()
                                            .Child("CustomLightMode", Json::objectValue)

@@ -18,6 +18,8 @@ class CKeyboardProfiledata : public CBasicProfiledata {
   // count colours of the group; absent ones read as zero (the section is not changed).
   std::vector<LightColor> GetCustomLightColors(int group, int count);
   bool SetCustomLightColors(int group, const std::vector<LightColor>& colours);
+  // The custom light groups the profile holds (at most kMaxCustomGroups).
+  int GetCustomLightGroupCount();
   int GetCustomLightGroupIndex();
   void SetCustomLightGroupIndex(int index);
 
