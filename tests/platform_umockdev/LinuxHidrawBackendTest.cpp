@@ -1,0 +1,173 @@
+// The Linux hidraw backend as users with real devices meet it, against the
+// keyboard by cable emulated by umockdev (records/keyboard-cable.umockdev).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <thread>
+
+#include "platform/hid/LinuxHidrawBackend.h"
+#include "sim/ReportDescriptors.h"
+#include "tests/platform_umockdev/UmockdevTestbed.h"
+#include "tests/support/WaitUntil.h"
+
+namespace koru::hid {
+namespace {
+
+constexpr char kInterface1Syspath[] = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.1";
+constexpr char kVendorPath[] =
+    R"(\\?\hid#vid_320f&pid_5055&mi_01&col04#hidraw1#{4d1e55b2-f16f-11cf-88cb-001111000030})";
+constexpr char kConsumerPath[] =
+    R"(\\?\hid#vid_320f&pid_5055&mi_01&col03#hidraw1#{4d1e55b2-f16f-11cf-88cb-001111000030})";
+constexpr char kNode[] = "/dev/hidraw1";
+constexpr size_t kCommandReportBytes = 64;  // report ID 4 and 63 data bytes
+
+class LinuxHidrawBackendUmockdevTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test::UmockdevTestbed::Available()) {
+      GTEST_SKIP()
+          << "umockdev's preload library is not loaded in this process (it comes with Debian's umockdev package)";
+    }
+    testbed_.emplace();
+    std::string error;
+    ASSERT_TRUE(testbed_->AddRecord("keyboard-cable.umockdev", &error)) << error;
+    ASSERT_TRUE(testbed_->PassBytesUnaltered(kNode));
+  }
+
+  std::unique_ptr<Connection> OpenReadWrite(const std::string& path) {
+    OpenError error = OpenError::Other;
+    auto connection = backend_.Open(path, OpenMode{.read = true, .write = true}, &error);
+    EXPECT_EQ(error, OpenError::None);
+    return connection;
+  }
+
+  // Plays the device: sends one input report up the node.
+  void DeviceSends(const std::vector<uint8_t>& report) {
+    const int fd = testbed_->DeviceSide(kNode);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, report.data(), report.size()), static_cast<ssize_t>(report.size())) << errno;
+  }
+
+  std::optional<test::UmockdevTestbed> testbed_;
+  LinuxHidrawBackend backend_;
+};
+
+std::vector<uint8_t> CommandReport(uint8_t first) {
+  std::vector<uint8_t> report(kCommandReportBytes, 0);
+  report[0] = 4;
+  for (size_t i = 1; i < report.size(); ++i) report[i] = static_cast<uint8_t>(first + i);
+  return report;
+}
+
+TEST_F(LinuxHidrawBackendUmockdevTest, ListsEachCollectionOfEachInterfaceWithItsNumbers) {
+  std::vector<InterfaceInfo> found;
+  ASSERT_TRUE(backend_.Enumerate(found));
+  struct Expected {
+    const char* path;
+    int interfaceNumber;
+    int collectionNumber;
+  };
+  const Expected expected[] = {
+      {R"(\\?\hid#vid_320f&pid_5055&mi_00#hidraw0#{4d1e55b2-f16f-11cf-88cb-001111000030})", 0, 0},
+      {R"(\\?\hid#vid_320f&pid_5055&mi_01&col01#hidraw1#{4d1e55b2-f16f-11cf-88cb-001111000030})", 1, 1},
+      {R"(\\?\hid#vid_320f&pid_5055&mi_01&col02#hidraw1#{4d1e55b2-f16f-11cf-88cb-001111000030})", 1, 2},
+      {kConsumerPath, 1, 3},
+      {kVendorPath, 1, 4},
+  };
+  ASSERT_EQ(found.size(), std::size(expected));
+  for (size_t i = 0; i < found.size(); ++i) {
+    SCOPED_TRACE(expected[i].path);
+    EXPECT_EQ(found[i].path, expected[i].path);
+    EXPECT_EQ(found[i].interfaceNumber, expected[i].interfaceNumber);
+    EXPECT_EQ(found[i].collectionNumber, expected[i].collectionNumber);
+    EXPECT_EQ(found[i].vendorId, 0x320F);
+    EXPECT_EQ(found[i].productId, 0x5055);
+    EXPECT_EQ(found[i].versionNumber, 0x0105);
+    EXPECT_EQ(found[i].reportDescriptor,
+              found[i].interfaceNumber == 0 ? sim::BootKeyboardDescriptor() : sim::VendorInterfaceDescriptor());
+  }
+}
+
+TEST_F(LinuxHidrawBackendUmockdevTest, PathExistsOnlyWhileItsNodeIsThere) {
+  EXPECT_TRUE(backend_.Exists(kVendorPath));
+  // The same node under another product's name is not the device the path named.
+  EXPECT_FALSE(
+      backend_.Exists(R"(\\?\hid#vid_320f&pid_5088&mi_01&col04#hidraw1#{4d1e55b2-f16f-11cf-88cb-001111000030})"));
+  testbed_->RemoveDevice(kInterface1Syspath);
+  EXPECT_FALSE(backend_.Exists(kVendorPath));
+  std::vector<InterfaceInfo> found;
+  ASSERT_TRUE(backend_.Enumerate(found));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].interfaceNumber, 0);
+}
+
+TEST_F(LinuxHidrawBackendUmockdevTest, WritesAReportToTheNode) {
+  auto connection = OpenReadWrite(kVendorPath);
+  ASSERT_TRUE(connection);
+  const auto report = CommandReport(0x10);
+  const IoResult result = connection->Write(report, 1000);
+  ASSERT_EQ(result.status, IoStatus::Done);
+  EXPECT_EQ(result.transferred, report.size());
+  std::array<uint8_t, 2 * kCommandReportBytes> received{};
+  const int fd = testbed_->DeviceSide(kNode);
+  ASSERT_GE(fd, 0);
+  const ssize_t got = read(fd, received.data(), received.size());
+  ASSERT_EQ(got, static_cast<ssize_t>(report.size()));
+  EXPECT_TRUE(std::equal(report.begin(), report.end(), received.begin()));
+}
+
+TEST_F(LinuxHidrawBackendUmockdevTest, ReadsOnlyTheReportsOfItsCollection) {
+  auto vendor = OpenReadWrite(kVendorPath);
+  ASSERT_TRUE(vendor);
+  // A key report (collection 1) comes first; the command collection must not see it.
+  std::vector<uint8_t> keys(17, 0);
+  keys[0] = 1;
+  keys[3] = 0x20;
+  IoResult result;
+  std::array<uint8_t, kCommandReportBytes> buffer{};
+  std::thread reader([&] { result = vendor->Read(buffer, kInfiniteTimeout); });
+  DeviceSends(keys);
+  // The emulated node is a byte stream: the next report goes up only once the
+  // reader has taken this one, as a hidraw node would hand them over one by one.
+  const bool taken = test::WaitUntil([&] { return testbed_->UnreadBytes(kNode) == 0; });
+  const auto command = CommandReport(0x40);
+  DeviceSends(command);
+  reader.join();
+  ASSERT_TRUE(taken);
+  ASSERT_EQ(result.status, IoStatus::Done);
+  ASSERT_EQ(result.transferred, command.size());
+  EXPECT_TRUE(std::equal(command.begin(), command.end(), buffer.begin()));
+}
+
+TEST_F(LinuxHidrawBackendUmockdevTest, AReadWithNothingToReadTimesOut) {
+  auto connection = OpenReadWrite(kVendorPath);
+  ASSERT_TRUE(connection);
+  std::array<uint8_t, kCommandReportBytes> buffer{};
+  EXPECT_EQ(connection->Read(buffer, 20).status, IoStatus::TimedOut);
+}
+
+TEST_F(LinuxHidrawBackendUmockdevTest, CancelWakesAReadBlockedOnTheNode) {
+  auto connection = OpenReadWrite(kVendorPath);
+  ASSERT_TRUE(connection);
+  std::atomic<bool> returned = false;
+  IoStatus status = IoStatus::Failed;
+  std::thread reader([&] {
+    std::array<uint8_t, kCommandReportBytes> buffer{};
+    status = connection->Read(buffer, kInfiniteTimeout).status;
+    returned = true;
+  });
+  connection->Cancel();
+  const bool woken = test::WaitUntil([&] { return returned.load(); });
+  // A cancel that did not wake the reader fails the test instead of hanging it.
+  if (!woken) DeviceSends(CommandReport(0));
+  reader.join();
+  EXPECT_TRUE(woken);
+  EXPECT_EQ(status, IoStatus::Cancelled);
+}
+
+}  // namespace
+}  // namespace koru::hid

@@ -1,0 +1,98 @@
+#include "tests/platform_umockdev/UmockdevTestbed.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <termios.h>
+#include <umockdev.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/SourceDir.h"
+
+namespace koru::test {
+
+// umockdev_in_mock_environment() answers only once a test bed exists, and keeps
+// its first answer; whether the library is in the process is the plain question.
+bool UmockdevTestbed::Available() {
+  void* preload = dlopen(kPreloadLibrary, RTLD_NOW | RTLD_NOLOAD);
+  if (!preload) return false;
+  dlclose(preload);
+  return true;
+}
+
+UmockdevTestbed::UmockdevTestbed() : testbed_(umockdev_testbed_new()) {}
+
+UmockdevTestbed::~UmockdevTestbed() { g_object_unref(testbed_); }
+
+std::string StripRecordComments(const std::string& text) {
+  std::istringstream in(text);
+  std::string out;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line[0] == '#') continue;
+    if (out.empty() && line.empty()) continue;
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
+
+bool UmockdevTestbed::AddRecord(const std::string& fileName, std::string* error) {
+  const std::string path = SourceDir() + "/tests/platform_umockdev/records/" + fileName;
+  std::ifstream file(path);
+  if (!file) {
+    *error = "cannot read " + path;
+    return false;
+  }
+  std::stringstream text;
+  text << file.rdbuf();
+  GError* failure = nullptr;
+  if (!umockdev_testbed_add_from_string(testbed_, StripRecordComments(text.str()).c_str(), &failure)) {
+    *error = failure ? failure->message : "umockdev refused " + path;
+    if (failure) g_error_free(failure);
+    return false;
+  }
+  return true;
+}
+
+void UmockdevTestbed::RemoveDevice(const std::string& syspath) {
+  umockdev_testbed_remove_device(testbed_, syspath.c_str());
+}
+
+int UmockdevTestbed::DeviceSide(const std::string& devnode) {
+  return umockdev_testbed_get_dev_fd(testbed_, devnode.c_str());
+}
+
+}  // namespace koru::test
+
+namespace koru::test {
+
+bool UmockdevTestbed::PassBytesUnaltered(const std::string& devnode) {
+  const int fd = open(devnode.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  termios settings{};
+  bool ok = tcgetattr(fd, &settings) == 0;
+  if (ok) {
+    cfmakeraw(&settings);
+    ok = tcsetattr(fd, TCSANOW, &settings) == 0;
+  }
+  close(fd);
+  return ok;
+}
+
+int UmockdevTestbed::UnreadBytes(const std::string& devnode) {
+  const int fd = open(devnode.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  // Straight to the kernel: umockdev's preload answers ioctls on its nodes itself
+  // (ENOTTY for this one), while the pseudo-terminal behind the node knows it.
+  int pending = 0;
+  if (syscall(SYS_ioctl, fd, FIONREAD, &pending) != 0) pending = -1;
+  close(fd);
+  return pending;
+}
+
+}  // namespace koru::test

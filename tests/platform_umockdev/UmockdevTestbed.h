@@ -1,0 +1,48 @@
+#pragma once
+// One umockdev test bed for a test: the emulated sysfs, udev database and /dev
+// nodes that the process sees while it lives (the process runs under umockdev's
+// preload library, see UmockdevMain.cpp).
+#include <string>
+
+typedef struct _UMockdevTestbed UMockdevTestbed;
+
+namespace koru::test {
+
+inline constexpr char kPreloadLibrary[] = "libumockdev-preload.so.0";
+
+class UmockdevTestbed {
+ public:
+  // Whether this process has umockdev's preload library; without it no test bed redirects anything.
+  static bool Available();
+
+  UmockdevTestbed();
+  ~UmockdevTestbed();
+  UmockdevTestbed(const UmockdevTestbed&) = delete;
+  UmockdevTestbed& operator=(const UmockdevTestbed&) = delete;
+
+  // Adds the devices of a record under tests/platform_umockdev/records. Our records
+  // carry '#' comment lines, which umockdev's parser does not take; they are
+  // dropped here. False with `error` set when the file or a device is refused.
+  bool AddRecord(const std::string& fileName, std::string* error);
+  // Removes a device and everything below it ("/sys/devices/..." or "/devices/...").
+  void RemoveDevice(const std::string& syspath);
+  // The device side of an emulated node ("/dev/hidraw1"): what the program writes
+  // to the node is read here, and what is written here the program reads. -1 when
+  // the node is not emulated. The test bed owns the descriptor.
+  int DeviceSide(const std::string& devnode);
+  // umockdev makes a node without a script a pseudo-terminal, whose line
+  // discipline holds reads back until a line ends and rewrites some bytes.
+  // This switches it to raw bytes. The node stays a byte stream: reports written
+  // back to back may reach the program as one read (see UnreadBytes).
+  bool PassBytesUnaltered(const std::string& devnode);
+  // The bytes written by the device side that the program has not read yet; -1 on error.
+  int UnreadBytes(const std::string& devnode);
+
+ private:
+  UMockdevTestbed* testbed_;
+};
+
+// A record's text with comment lines and leading blank lines dropped, as umockdev parses it.
+std::string StripRecordComments(const std::string& text);
+
+}  // namespace koru::test
