@@ -1,5 +1,6 @@
 // The Linux hidraw backend as users with real devices meet it, against the
-// keyboard by cable emulated by umockdev (records/keyboard-cable.umockdev).
+// keyboard by cable and its receiver, both plugged, emulated by umockdev
+// (records/keyboard-cable.umockdev, records/keyboard-receiver.umockdev).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -35,6 +36,7 @@ class LinuxHidrawBackendUmockdevTest : public testing::Test {
     testbed_.emplace();
     std::string error;
     ASSERT_TRUE(testbed_->AddRecord("keyboard-cable.umockdev", &error)) << error;
+    ASSERT_TRUE(testbed_->AddRecord("keyboard-receiver.umockdev", &error)) << error;
     ASSERT_TRUE(testbed_->PassBytesUnaltered(kNode));
   }
 
@@ -68,15 +70,21 @@ TEST_F(LinuxHidrawBackendUmockdevTest, ListsEachCollectionOfEachInterfaceWithIts
   ASSERT_TRUE(backend_.Enumerate(found));
   struct Expected {
     const char* path;
+    uint16_t productId;
     int interfaceNumber;
     int collectionNumber;
   };
   const Expected expected[] = {
-      {R"(\\?\hid#vid_320f&pid_5055&mi_00#hidraw0#{4d1e55b2-f16f-11cf-88cb-001111000030})", 0, 0},
-      {R"(\\?\hid#vid_320f&pid_5055&mi_01&col01#hidraw1#{4d1e55b2-f16f-11cf-88cb-001111000030})", 1, 1},
-      {R"(\\?\hid#vid_320f&pid_5055&mi_01&col02#hidraw1#{4d1e55b2-f16f-11cf-88cb-001111000030})", 1, 2},
-      {kConsumerPath, 1, 3},
-      {kVendorPath, 1, 4},
+      {R"(\\?\hid#vid_320f&pid_5055&mi_00#hidraw0#{4d1e55b2-f16f-11cf-88cb-001111000030})", 0x5055, 0, 0},
+      {R"(\\?\hid#vid_320f&pid_5055&mi_01&col01#hidraw1#{4d1e55b2-f16f-11cf-88cb-001111000030})", 0x5055, 1, 1},
+      {R"(\\?\hid#vid_320f&pid_5055&mi_01&col02#hidraw1#{4d1e55b2-f16f-11cf-88cb-001111000030})", 0x5055, 1, 2},
+      {kConsumerPath, 0x5055, 1, 3},
+      {kVendorPath, 0x5055, 1, 4},
+      {R"(\\?\hid#vid_320f&pid_5088&mi_00#hidraw2#{4d1e55b2-f16f-11cf-88cb-001111000030})", 0x5088, 0, 0},
+      {R"(\\?\hid#vid_320f&pid_5088&mi_01&col01#hidraw3#{4d1e55b2-f16f-11cf-88cb-001111000030})", 0x5088, 1, 1},
+      {R"(\\?\hid#vid_320f&pid_5088&mi_01&col02#hidraw3#{4d1e55b2-f16f-11cf-88cb-001111000030})", 0x5088, 1, 2},
+      {R"(\\?\hid#vid_320f&pid_5088&mi_01&col03#hidraw3#{4d1e55b2-f16f-11cf-88cb-001111000030})", 0x5088, 1, 3},
+      {R"(\\?\hid#vid_320f&pid_5088&mi_01&col04#hidraw3#{4d1e55b2-f16f-11cf-88cb-001111000030})", 0x5088, 1, 4},
   };
   ASSERT_EQ(found.size(), std::size(expected));
   for (size_t i = 0; i < found.size(); ++i) {
@@ -85,7 +93,7 @@ TEST_F(LinuxHidrawBackendUmockdevTest, ListsEachCollectionOfEachInterfaceWithIts
     EXPECT_EQ(found[i].interfaceNumber, expected[i].interfaceNumber);
     EXPECT_EQ(found[i].collectionNumber, expected[i].collectionNumber);
     EXPECT_EQ(found[i].vendorId, 0x320F);
-    EXPECT_EQ(found[i].productId, 0x5055);
+    EXPECT_EQ(found[i].productId, expected[i].productId);
     EXPECT_EQ(found[i].versionNumber, 0x0105);
     EXPECT_EQ(found[i].reportDescriptor,
               found[i].interfaceNumber == 0 ? sim::BootKeyboardDescriptor() : sim::VendorInterfaceDescriptor());
@@ -101,8 +109,12 @@ TEST_F(LinuxHidrawBackendUmockdevTest, PathExistsOnlyWhileItsNodeIsThere) {
   EXPECT_FALSE(backend_.Exists(kVendorPath));
   std::vector<InterfaceInfo> found;
   ASSERT_TRUE(backend_.Enumerate(found));
-  ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0].interfaceNumber, 0);
+  // Interface 0 of the keyboard and the receiver's five paths stay.
+  ASSERT_EQ(found.size(), 6u);
+  EXPECT_TRUE(std::none_of(found.begin(), found.end(),
+                           [](const InterfaceInfo& i) { return i.productId == 0x5055 && i.interfaceNumber == 1; }));
+  EXPECT_TRUE(
+      backend_.Exists(R"(\\?\hid#vid_320f&pid_5088&mi_01&col04#hidraw3#{4d1e55b2-f16f-11cf-88cb-001111000030})"));
 }
 
 TEST_F(LinuxHidrawBackendUmockdevTest, WritesAReportToTheNode) {
