@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "catalogue/UdevChangeWatch.h"
 #include "platform/hid/LinuxHidrawBackend.h"
 #include "sim/ReportDescriptors.h"
 #include "tests/platform_umockdev/UmockdevTestbed.h"
@@ -19,6 +20,7 @@ namespace koru::hid {
 namespace {
 
 constexpr char kInterface1Syspath[] = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.1";
+constexpr char kNodeDevpath[] = "/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.1/0003:320F:5055.0002/hidraw/hidraw1";
 constexpr char kVendorPath[] =
     R"(\\?\hid#vid_320f&pid_5055&mi_01&col04#hidraw1#{4d1e55b2-f16f-11cf-88cb-001111000030})";
 constexpr char kConsumerPath[] =
@@ -57,6 +59,12 @@ class LinuxHidrawBackendUmockdevTest : public testing::Test {
   std::optional<test::UmockdevTestbed> testbed_;
   LinuxHidrawBackend backend_;
 };
+
+size_t PathsOfProduct(LinuxHidrawBackend& backend, uint16_t productId) {
+  std::vector<InterfaceInfo> found;
+  if (!backend.Enumerate(found)) return 0;
+  return std::count_if(found.begin(), found.end(), [&](const InterfaceInfo& i) { return i.productId == productId; });
+}
 
 std::vector<uint8_t> CommandReport(uint8_t first) {
   std::vector<uint8_t> report(kCommandReportBytes, 0);
@@ -117,6 +125,41 @@ TEST_F(LinuxHidrawBackendUmockdevTest, PathExistsOnlyWhileItsNodeIsThere) {
       backend_.Exists(R"(\\?\hid#vid_320f&pid_5088&mi_01&col04#hidraw3#{4d1e55b2-f16f-11cf-88cb-001111000030})"));
 }
 
+TEST_F(LinuxHidrawBackendUmockdevTest, TheUdevWatchSeesTheKeyboardUnpluggedAndPluggedAgain) {
+  auto watch = UdevChangeWatch::Create();
+  ASSERT_TRUE(watch);
+  EXPECT_FALSE(watch->Changed());
+
+  // The vendor interface's node goes and comes back under another number, as
+  // when another device took its number meanwhile. (umockdev can neither bring
+  // back a removed node under its old name nor a removed USB device: their
+  // links stay behind.)
+  const std::string nodeSyspath = std::string("/sys") + kNodeDevpath;
+  testbed_->Uevent(nodeSyspath, "remove");
+  testbed_->RemoveDevice(nodeSyspath);
+  ASSERT_TRUE(test::WaitUntil([&] { return watch->Changed(); }));
+  EXPECT_EQ(PathsOfProduct(backend_, 0x5055), 1u);
+  EXPECT_FALSE(watch->Changed());
+
+  std::string error;
+  std::string node = test::UmockdevTestbed::RecordDevice("keyboard-cable.umockdev", kNodeDevpath, &error);
+  ASSERT_FALSE(node.empty()) << error;
+  for (auto [from, to] :
+       {std::pair<std::string, std::string>{"hidraw1", "hidraw4"}, {"MINOR=1", "MINOR=4"}, {"241:1", "241:4"}}) {
+    for (size_t at = node.find(from); at != std::string::npos; at = node.find(from, at + to.size())) {
+      node.replace(at, from.size(), to);
+    }
+  }
+  ASSERT_TRUE(testbed_->AddDevices(node, &error)) << error;
+  const std::string renamedSyspath = nodeSyspath.substr(0, nodeSyspath.size() - 1) + "4";
+  testbed_->Uevent(renamedSyspath, "add");
+  ASSERT_TRUE(test::WaitUntil([&] { return watch->Changed(); }));
+  EXPECT_EQ(PathsOfProduct(backend_, 0x5055), 5u);
+  EXPECT_TRUE(
+      backend_.Exists(R"(\\?\hid#vid_320f&pid_5055&mi_01&col04#hidraw4#{4d1e55b2-f16f-11cf-88cb-001111000030})"));
+  EXPECT_FALSE(backend_.Exists(kVendorPath));
+}
+
 TEST_F(LinuxHidrawBackendUmockdevTest, WritesAReportToTheNode) {
   auto connection = OpenReadWrite(kVendorPath);
   ASSERT_TRUE(connection);
@@ -139,17 +182,18 @@ TEST_F(LinuxHidrawBackendUmockdevTest, ReadsOnlyTheReportsOfItsCollection) {
   std::vector<uint8_t> keys(17, 0);
   keys[0] = 1;
   keys[3] = 0x20;
-  IoResult result;
-  std::array<uint8_t, kCommandReportBytes> buffer{};
-  std::thread reader([&] { result = vendor->Read(buffer, kInfiniteTimeout); });
+  // The emulated node is a byte stream, where two reports sent back to back may
+  // arrive as one read; a hidraw node hands them over one by one. So each report
+  // goes up alone: the key report waits in the node before the first read.
   DeviceSends(keys);
-  // The emulated node is a byte stream: the next report goes up only once the
-  // reader has taken this one, as a hidraw node would hand them over one by one.
-  const bool taken = test::WaitUntil([&] { return testbed_->UnreadBytes(kNode) == 0; });
+  ASSERT_TRUE(test::WaitUntil([&] { return testbed_->UnreadBytes(kNode) == static_cast<int>(keys.size()); }));
+  std::array<uint8_t, kCommandReportBytes> buffer{};
+  EXPECT_EQ(vendor->Read(buffer, 50).status, IoStatus::TimedOut);
+  EXPECT_EQ(testbed_->UnreadBytes(kNode), 0);
+
   const auto command = CommandReport(0x40);
   DeviceSends(command);
-  reader.join();
-  ASSERT_TRUE(taken);
+  const IoResult result = vendor->Read(buffer, kInfiniteTimeout);
   ASSERT_EQ(result.status, IoStatus::Done);
   ASSERT_EQ(result.transferred, command.size());
   EXPECT_TRUE(std::equal(command.begin(), command.end(), buffer.begin()));

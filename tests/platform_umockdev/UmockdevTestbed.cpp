@@ -41,26 +41,54 @@ std::string StripRecordComments(const std::string& text) {
   return out;
 }
 
-bool UmockdevTestbed::AddRecord(const std::string& fileName, std::string* error) {
+bool UmockdevTestbed::ReadRecord(const std::string& fileName, std::string* text, std::string* error) {
   const std::string path = SourceDir() + "/tests/platform_umockdev/records/" + fileName;
   std::ifstream file(path);
   if (!file) {
     *error = "cannot read " + path;
     return false;
   }
-  std::stringstream text;
-  text << file.rdbuf();
-  GError* failure = nullptr;
-  if (!umockdev_testbed_add_from_string(testbed_, StripRecordComments(text.str()).c_str(), &failure)) {
-    *error = failure ? failure->message : "umockdev refused " + path;
-    if (failure) g_error_free(failure);
-    return false;
-  }
+  std::stringstream content;
+  content << file.rdbuf();
+  *text = StripRecordComments(content.str());
   return true;
+}
+
+bool UmockdevTestbed::AddDevices(const std::string& text, std::string* error) {
+  GError* failure = nullptr;
+  if (umockdev_testbed_add_from_string(testbed_, text.c_str(), &failure)) return true;
+  *error = failure ? failure->message : "umockdev refused the devices";
+  if (failure) g_error_free(failure);
+  return false;
+}
+
+bool UmockdevTestbed::AddRecord(const std::string& fileName, std::string* error) {
+  std::string text;
+  if (!ReadRecord(fileName, &text, error)) return false;
+  if (AddDevices(text, error)) return true;
+  *error = fileName + ": " + *error;
+  return false;
+}
+
+std::string UmockdevTestbed::RecordDevice(const std::string& fileName, const std::string& devpath, std::string* error) {
+  std::string text;
+  if (!ReadRecord(fileName, &text, error)) return "";
+  // Devices are separated by blank lines and start with their "P:" line.
+  const size_t start = text.find("P: " + devpath + "\n");
+  if (start == std::string::npos || (start > 0 && text[start - 1] != '\n')) {
+    *error = fileName + " has no device " + devpath;
+    return "";
+  }
+  const size_t end = text.find("\n\n", start);
+  return text.substr(start, end == std::string::npos ? std::string::npos : end - start + 1);
 }
 
 void UmockdevTestbed::RemoveDevice(const std::string& syspath) {
   umockdev_testbed_remove_device(testbed_, syspath.c_str());
+}
+
+void UmockdevTestbed::Uevent(const std::string& syspath, const std::string& action) {
+  umockdev_testbed_uevent(testbed_, syspath.c_str(), action.c_str());
 }
 
 int UmockdevTestbed::DeviceSide(const std::string& devnode) {

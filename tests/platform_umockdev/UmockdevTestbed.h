@@ -24,8 +24,15 @@ class UmockdevTestbed {
   // carry '#' comment lines, which umockdev's parser does not take; they are
   // dropped here. False with `error` set when the file or a device is refused.
   bool AddRecord(const std::string& fileName, std::string* error);
+  // The one device of such a record whose "P:" line names `devpath` ("/devices/..."),
+  // in umockdev's format; "" with `error` set when there is none.
+  static std::string RecordDevice(const std::string& fileName, const std::string& devpath, std::string* error);
+  // Adds devices given in umockdev's format (no comments); their parents must be there.
+  bool AddDevices(const std::string& text, std::string* error);
   // Removes a device and everything below it ("/sys/devices/..." or "/devices/...").
   void RemoveDevice(const std::string& syspath);
+  // Sends a uevent ("add", "remove", "change") for a device to the udev monitors of this process.
+  void Uevent(const std::string& syspath, const std::string& action);
   // The device side of an emulated node ("/dev/hidraw1"): what the program writes
   // to the node is read here, and what is written here the program reads. -1 when
   // the node is not emulated. The test bed owns the descriptor.
@@ -39,6 +46,8 @@ class UmockdevTestbed {
   int UnreadBytes(const std::string& devnode);
 
  private:
+  static bool ReadRecord(const std::string& fileName, std::string* text, std::string* error);
+
   UMockdevTestbed* testbed_;
 };
 
