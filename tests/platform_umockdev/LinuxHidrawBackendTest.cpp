@@ -216,6 +216,8 @@ TEST_F(LinuxHidrawBackendUmockdevTest, CancelWakesAReadBlockedOnTheNode) {
     status = connection->Read(buffer, kInfiniteTimeout).status;
     returned = true;
   });
+  // Most often the reader is blocked in poll by now; a cancel that comes first
+  // must end the read all the same.
   connection->Cancel();
   const bool woken = test::WaitUntil([&] { return returned.load(); });
   // A cancel that did not wake the reader fails the test instead of hanging it.

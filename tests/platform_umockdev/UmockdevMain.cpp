@@ -48,6 +48,15 @@ void RestartUnderPreload(char** argv) {
 
 }  // namespace
 
+#if defined(__SANITIZE_THREAD__)
+// umockdev's test bed and glib hand data to the test bed's worker thread under
+// locks ThreadSanitizer cannot see (neither library is instrumented).
+extern "C" const char* __tsan_default_suppressions() {
+  return "race:libumockdev.so.0\n"
+         "race:libglib-2.0.so.0\n";
+}
+#endif
+
 int main(int argc, char** argv) {
   RestartUnderPreload(argv);
   testing::InitGoogleTest(&argc, argv);
