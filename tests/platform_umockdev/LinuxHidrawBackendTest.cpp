@@ -199,6 +199,14 @@ TEST_F(LinuxHidrawBackendUmockdevTest, ReadsOnlyTheReportsOfItsCollection) {
   EXPECT_TRUE(std::equal(command.begin(), command.end(), buffer.begin()));
 }
 
+TEST_F(LinuxHidrawBackendUmockdevTest, ANodeWithoutPermissionIsRefusedAsSuch) {
+  if (geteuid() == 0) GTEST_SKIP() << "root opens any node whatever its mode";
+  ASSERT_TRUE(testbed_->DenyAccess(kNode));
+  OpenError error = OpenError::None;
+  EXPECT_FALSE(backend_.Open(kVendorPath, OpenMode{.read = true, .write = true}, &error));
+  EXPECT_EQ(error, OpenError::AccessDenied);
+}
+
 TEST_F(LinuxHidrawBackendUmockdevTest, AReadWithNothingToReadTimesOut) {
   auto connection = OpenReadWrite(kVendorPath);
   ASSERT_TRUE(connection);

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <termios.h>
 #include <umockdev.h>
@@ -110,6 +111,15 @@ bool UmockdevTestbed::PassBytesUnaltered(const std::string& devnode) {
   }
   close(fd);
   return ok;
+}
+
+bool UmockdevTestbed::DenyAccess(const std::string& devnode) {
+  // The node stands for a pseudo-terminal of this process's own; its mode is the one that counts.
+  char target[256];
+  const ssize_t n = readlink(devnode.c_str(), target, sizeof target - 1);
+  if (n <= 0) return false;
+  target[n] = '\0';
+  return chmod(target, 0) == 0;
 }
 
 int UmockdevTestbed::UnreadBytes(const std::string& devnode) {

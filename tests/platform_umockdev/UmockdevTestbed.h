@@ -42,6 +42,8 @@ class UmockdevTestbed {
   // This switches it to raw bytes. The node stays a byte stream: reports written
   // back to back may reach the program as one read (see UnreadBytes).
   bool PassBytesUnaltered(const std::string& devnode);
+  // Takes every permission off an emulated node, as when no udev rule grants it.
+  bool DenyAccess(const std::string& devnode);
   // The bytes written by the device side that the program has not read yet; -1 on error.
   int UnreadBytes(const std::string& devnode);
 
