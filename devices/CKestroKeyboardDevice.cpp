@@ -4,6 +4,7 @@
 
 #include "devices/KeyboardKeyPicture.h"
 #include "devices/core/EffectTables.h"
+#include "keys/KeyCode.h"
 #include "profiles/CKeyboardProfiledata.h"
 #include "profiles/JsonFile.h"
 #include "profiles/MacroLibrary.h"
@@ -95,7 +96,7 @@ void CKestroKeyboardDevice::ValidateMacroAssignments() {
   bool changed = false;
   for (KeyListItem& item : keyList_) {
     const KeyAssignment& code = item.assignment;
-    if ((code.b0 == 0x70 || code.b0 == 0x71) && code.b1 >= macros) {
+    if (koru::KeyCode::FromPacked(code.Packed()).IsMacro() && code.b1 >= macros) {
       item.assignment = item.defaultAssignment;
       changed = true;
     }

@@ -22,6 +22,9 @@ struct KeyCode {
   }
   constexpr uint32_t Packed() const { return uint32_t{type} << 16 | uint32_t{p1} << 8 | p2; }
   constexpr bool IsNone() const { return type == 0 && p1 == 0 && p2 == 0; }
+  // A macro (by play mode or by repeat count): p1 is the macro's number in a
+  // profile, its slot in the downloaded image on the device.
+  constexpr bool IsMacro() const { return type == 0x70 || type == 0x71; }
   bool operator==(const KeyCode&) const = default;
 };
 

@@ -6,7 +6,7 @@
 namespace koru {
 namespace {
 
-bool IsMacroCode(const KeyAssignment& code) { return code.b0 == 0x70 || code.b0 == 0x71; }
+bool IsMacroCode(const KeyAssignment& code) { return KeyCode::FromPacked(code.Packed()).IsMacro(); }
 
 KeyListItem ItemOf(std::span<const KeyListItem> keyList, int key) {
   if (key < static_cast<int>(keyList.size())) return keyList[static_cast<size_t>(key)];

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -154,8 +155,13 @@ class ScannedDeviceWindowTest : public DeviceWindowTest {
     Dispatch();
   }
   // A keyboard by cable, answered: the window shown and the connect timer run.
-  CKestroUSBDevice* ConnectedKeyboard() {
-    Make(koru::sim::SimModel::Keyboard)->PlugCable();
+  // `prepare` changes the keyboard's memory before it is plugged; its firmware
+  // stays in keyboardFirmware.
+  CKestroUSBDevice* ConnectedKeyboard(const std::function<void(koru::sim::DeviceFirmware&)>& prepare = {}) {
+    auto device = Make(koru::sim::SimModel::Keyboard);
+    keyboardFirmware = koru::sim::FirmwareOf(device);
+    if (prepare) prepare(*keyboardFirmware);
+    device->PlugCable();
     Scan();
     ShowAfterFirstPass();
     Advance(tabtimer::kConnectDelayMs);
@@ -163,6 +169,7 @@ class ScannedDeviceWindowTest : public DeviceWindowTest {
   }
 
   std::unique_ptr<CDeviceScanner> scanner;
+  std::shared_ptr<koru::sim::DeviceFirmware> keyboardFirmware;
 };
 
 }  // namespace koru::test

@@ -23,15 +23,10 @@ using koru::sim::SimModel;
 class KeyboardPageTest : public koru::test::ScannedDeviceWindowTest {
  protected:
   // A keyboard whose record of `profile` was changed before it is plugged.
-  CKestroKeyboardDevice* Connect(std::function<void(koru::sim::DeviceFirmware&)> prepare) {
-    auto device = Make(SimModel::Keyboard);
-    firmware = koru::sim::FirmwareOf(device);
-    prepare(*firmware);
-    device->PlugCable();
-    Scan();
-    ShowAfterFirstPass();
-    Advance(tabtimer::kConnectDelayMs);
-    return dynamic_cast<CKestroKeyboardDevice*>(strip->PageOfKind(kKindKeyboard));
+  CKestroKeyboardDevice* Connect(const std::function<void(koru::sim::DeviceFirmware&)>& prepare) {
+    auto* page = dynamic_cast<CKestroKeyboardDevice*>(ConnectedKeyboard(prepare));
+    firmware = keyboardFirmware;
+    return page;
   }
   void PokeRecord(int profile, size_t byte, uint8_t value) {
     ASSERT_TRUE(firmware->Poke(MemoryRegion::Settings, uint32_t(profile * 40 + byte), std::vector<uint8_t>{value}));

@@ -32,7 +32,6 @@ namespace {
 
 namespace kb = koru::settings::keyboard;
 using koru::sim::MemoryRegion;
-using koru::sim::SimModel;
 
 // The function pages of the keyboard (CKestroUSBDevice::SetFunctionPage).
 constexpr int kLightingPage = 1;
@@ -42,13 +41,8 @@ constexpr int kSystemPage = 4;
 class KeyboardSystemPageTest : public koru::test::ScannedDeviceWindowTest {
  protected:
   CKestroKeyboardDevice* Connect() {
-    auto device = Make(SimModel::Keyboard);
-    firmware = koru::sim::FirmwareOf(device);
-    device->PlugCable();
-    Scan();
-    ShowAfterFirstPass();
-    Advance(tabtimer::kConnectDelayMs);
-    page = dynamic_cast<CKestroKeyboardDevice*>(strip->PageOfKind(kKindKeyboard));
+    page = dynamic_cast<CKestroKeyboardDevice*>(ConnectedKeyboard());
+    firmware = keyboardFirmware;
     return page;
   }
 
