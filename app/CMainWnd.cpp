@@ -5,6 +5,7 @@
 #include "app/CAboutWnd.h"
 #include "catalogue/CDeviceScanner.h"
 #include "catalogue/DeviceCatalogue.h"
+#include "editors/CLightControlUI.h"
 #include "platform/DebugOutput.h"
 #include "platform/KnownFolders.h"
 #include "platform/RegisteredMessages.h"
@@ -122,13 +123,17 @@ std::optional<std::string> CMainWnd::QueryControlText(std::string_view, std::str
 CControlUI* CMainWnd::CreateControl(std::string_view className) {
   // Panels whose markup lives in a file of its own, built with this window as
   // the callback again. A file the skin does not have yet builds nothing.
+  // A panel with a class of its own holds the file's controls; the others
+  // are the file's root.
   struct SubTree {
     std::string_view tag;
     std::string_view file;
+    CControlUI* (*make)() = nullptr;
   };
   static constexpr SubTree kSubTrees[] = {
       {"DeviceProfileUI", "XML\\CustomControlXML\\DeviceProfile.xml"},
-      {"LightSetControlUI", "XML\\CustomControlXML\\LightControl.xml"},
+      {"LightSetControlUI", "XML\\CustomControlXML\\LightControl.xml",
+       []() -> CControlUI* { return new CLightControlUI; }},
       {"Voice6533SetControlUI", "XML\\CustomControlXML\\Voice6533Control.xml"},
       {"MagicSetControlUI", "XML\\CustomControlXML\\MagicControl.xml"},
       {"KeySetControlUI", "XML\\CustomControlXML\\KeySetControl.xml"},
@@ -137,10 +142,14 @@ CControlUI* CMainWnd::CreateControl(std::string_view className) {
       {"VirtualSetControlUI", "XML\\CustomControlXML\\VirtualSet.xml"},
   };
   for (const SubTree& subTree : kSubTrees) {
-    if (koru::ui::EqualsNoCase(className, subTree.tag)) {
-      CDialogBuilder builder;
-      return builder.Create(subTree.file, this, &m_pm);
+    if (!koru::ui::EqualsNoCase(className, subTree.tag)) continue;
+    CDialogBuilder builder;
+    if (subTree.make == nullptr) return builder.Create(subTree.file, this, &m_pm);
+    CControlUI* panel = subTree.make();
+    if (builder.Create(subTree.file, this, &m_pm, panel) == nullptr) {
+      Trace("panel markup not built: " + builder.GetLastError());
     }
+    return panel;
   }
   // The device pages and the custom control classes join here as they are
   // written; every other tag is the toolkit's.

@@ -83,7 +83,7 @@ class CMainWnd : public WindowImplBase,
   bool LightingControl() const { return lighting_.IsOn(); }
   bool IsDeviceGateOpen() const { return gate_.IsOpen(); }
   int ScalingDpi() const { return dpi_; }
-  ScreenSize Screen() const { return screen_; }
+  ScreenSize Screen() const override { return screen_; }
   // Slots whose thread did not end at shutdown (left to end with the process).
   const std::vector<int>& ThreadsLeftRunning() const { return threadsLeftRunning_; }
   // Closes the tray menu, the about box and an open dialog (when the device shown goes, too).

@@ -4,9 +4,11 @@
 #include <array>
 
 #include "app/IDevicePage.h"
+#include "app/SyncLighting.h"
 #include "catalogue/DeviceCatalogue.h"
 #include "devices/KeyboardSystemSettings.h"
 #include "devices/PictureBinding.h"
+#include "editors/CLightControlUI.h"
 #include "toolkit/controls/COptionUI.h"
 #include "toolkit/controls/CSliderUI.h"
 #include "toolkit/core/UIDefs.h"
@@ -68,6 +70,59 @@ std::optional<int> SliderValue(CControlUI* control) {
   return slider->GetValue();
 }
 
+// The lighting panel that holds the control.
+CLightControlUI* LightPanelOf(CControlUI* control) {
+  for (CControlUI* c = control; c != nullptr; c = c->GetParent()) {
+    if (void* panel = c->GetInterface(CLightControlUI::kInterface)) return static_cast<CLightControlUI*>(panel);
+  }
+  return nullptr;
+}
+CLightControlUI::Screen PanelScreen(const IRouteTarget& t) {
+  const ScreenSize screen = t.Screen();
+  return {screen.width, screen.height};
+}
+using LightAction = void (CLightControlUI::*)(CLightControlUI::Screen);
+template <LightAction action>
+void Light(IRouteTarget& t, const RouteCall& c) {
+  CLightControlUI* panel = LightPanelOf(c.sender);
+  if (panel == nullptr) return;
+  (panel->*action)(PanelScreen(t));
+  t.LightEffectChanged();
+}
+template <CLightControlUI::Component component>
+void LightColourTyped(IRouteTarget& t, const RouteCall& c) {
+  if (CLightControlUI* panel = LightPanelOf(c.sender)) panel->OnColourTyped(component, PanelScreen(t));
+}
+void LightPreset(IRouteTarget& t, const RouteCall& c) {
+  if (CLightControlUI* panel = LightPanelOf(c.sender)) panel->OnPresetColour(c.index, PanelScreen(t));
+}
+// The group member an option unselects reports too: only the chosen one acts.
+template <bool left>
+void LightDirection(IRouteTarget& t, const RouteCall& c) {
+  CLightControlUI* panel = LightPanelOf(c.sender);
+  if (panel != nullptr && IsSelected(c.sender)) panel->OnDirectionChosen(left, PanelScreen(t));
+}
+template <bool off>
+void CustomPaint(IRouteTarget&, const RouteCall& c) {
+  if (CLightControlUI* panel = LightPanelOf(c.sender)) panel->OnCustomPaintChosen(off);
+}
+using AudioAction = void (CLightControlUI::*)();
+template <AudioAction action>
+void Audio(IRouteTarget&, const RouteCall& c) {
+  if (CLightControlUI* panel = LightPanelOf(c.sender)) (panel->*action)();
+}
+void AudioTarget(IRouteTarget&, const RouteCall& c) {
+  CLightControlUI* panel = LightPanelOf(c.sender);
+  if (panel != nullptr && IsSelected(c.sender)) panel->OnAudioColourTargetChanged();
+}
+template <CLightControlUI::Component component>
+void AudioColourTyped(IRouteTarget&, const RouteCall& c) {
+  if (CLightControlUI* panel = LightPanelOf(c.sender)) panel->OnAudioColourTyped(component);
+}
+void AudioPreset(IRouteTarget&, const RouteCall& c) {
+  if (CLightControlUI* panel = LightPanelOf(c.sender)) panel->OnAudioPresetColour(c.index);
+}
+
 // The keyboard's system page.
 template <KeyboardSetting setting>
 void KeyboardFlag(IRouteTarget&, const RouteCall& c) {
@@ -110,9 +165,10 @@ constexpr ControlRoute kRoutes[] = {
           [](IRouteTarget& t, const RouteCall&) { t.ToggleLightingControl(); }),
     Exact(kClick, "data_folder_warning_close", kWindowOnly, Panel::Window,
           [](IRouteTarget& t, const RouteCall&) { t.CloseDataFolderWarning(); }),
-    Prefix(kClick, "key_", 0, kMaxPictureKeys - 1, kAnyPage, Panel::DevicePicture),
-    Prefix(kClick, "color_option_", 0, kLastSkinChoice, kAnyPage, Panel::Lighting),
-    Prefix(kClick, "audiocolor_option_", 0, kLastSkinChoice, kAnyPage, Panel::AudioLighting),
+    Prefix(kClick, "key_", 0, kMaxPictureKeys - 1, kAnyPage, Panel::DevicePicture,
+           [](IRouteTarget&, const RouteCall& c) { c.page->KeyClicked(c.index); }),
+    Prefix(kClick, "color_option_", 0, kLastSkinChoice, kAnyPage, Panel::Lighting, LightPreset),
+    Prefix(kClick, "audiocolor_option_", 0, kLastSkinChoice, kAnyPage, Panel::AudioLighting, AudioPreset),
     // 0 the desktop's keyboard settings, 1 its mouse settings.
     Prefix(kClick, "windowdeviceset_", 0, 1, kWindowOnly, Panel::SystemSettings),
     Prefix(kClick, "DPI_color_option_", 0, kLastStage, kMouse, Panel::ColourPicker),
@@ -157,8 +213,8 @@ constexpr ControlRoute kRoutes[] = {
     Exact(kClick, "shootdate_export_btn", kMouse, Panel::Shooting),
     Exact(kClick, "bullet_selected_prev", kMouse, Panel::Shooting),
     Exact(kClick, "bullet_selected_next", kMouse, Panel::Shooting),
-    Exact(kClick, "custom_bright_color_btn", kKeyboard, Panel::Lighting),
-    Exact(kClick, "custom_off_color_btn", kKeyboard, Panel::Lighting),
+    Exact(kClick, "custom_bright_color_btn", kKeyboard, Panel::Lighting, CustomPaint<false>),
+    Exact(kClick, "custom_off_color_btn", kKeyboard, Panel::Lighting, CustomPaint<true>),
     Exact(kClick, "deng_same_mode", kAnyPage, Panel::Window,
           [](IRouteTarget& t, const RouteCall& c) { t.JoinSynchronisedLighting(*c.page); }),
     Exact(kClick, "hs_EQ_btn_save", kHeadset, Panel::Headset),
@@ -167,7 +223,7 @@ constexpr ControlRoute kRoutes[] = {
           [](IRouteTarget& t, const RouteCall&) { t.SelectPreviousTab(); }),
     Exact(kClick, "device_select_next", kWindowOnly, Panel::DeviceStrip,
           [](IRouteTarget& t, const RouteCall&) { t.SelectNextTab(); }),
-    Exact(kClick, "Close_bkColor_btn", kAnyPage, Panel::AudioLighting),
+    Exact(kClick, "Close_bkColor_btn", kAnyPage, Panel::AudioLighting, Audio<&CLightControlUI::OnAudioBackgroundCleared>),
     Exact(kClick, "music_setting_btn", kWindowOnly, Panel::AudioStyleWindow),
 
     // Selections.
@@ -212,12 +268,12 @@ constexpr ControlRoute kRoutes[] = {
     Exact(kSelect, "6533_voice_Op_tab", kAnyPage, Panel::FunctionTabs),
     Exact(kSelect, "magic_Op_tab", kAnyPage, Panel::FunctionTabs),
     Exact(kSelect, "Virtual7.1_Op_tab", kAnyPage, Panel::FunctionTabs),
-    Exact(kSelect, "deng_FXL_check", kAnyPage, Panel::Lighting),
-    Exact(kSelect, "deng_FXR_check", kAnyPage, Panel::Lighting),
-    Exact(kSelect, "deng_7color_check", kAnyPage, Panel::Lighting),
-    Exact(kSelect, "deng_7audiocolor_check", kAnyPage, Panel::AudioLighting),
-    Exact(kSelect, "audio_FgColor_check", kAnyPage, Panel::AudioLighting),
-    Exact(kSelect, "audio_BkColor_check", kAnyPage, Panel::AudioLighting),
+    Exact(kSelect, "deng_FXL_check", kAnyPage, Panel::Lighting, LightDirection<true>),
+    Exact(kSelect, "deng_FXR_check", kAnyPage, Panel::Lighting, LightDirection<false>),
+    Exact(kSelect, "deng_7color_check", kAnyPage, Panel::Lighting, Light<&CLightControlUI::OnMultiColourChanged>),
+    Exact(kSelect, "deng_7audiocolor_check", kAnyPage, Panel::AudioLighting, Audio<&CLightControlUI::OnAudioChoiceChanged>),
+    Exact(kSelect, "audio_FgColor_check", kAnyPage, Panel::AudioLighting, AudioTarget),
+    Exact(kSelect, "audio_BkColor_check", kAnyPage, Panel::AudioLighting, AudioTarget),
 
     // Values.
     Prefix(kValue, "DPI_slider_", 0, kLastStage, kMouse, Panel::MouseSystem),
@@ -227,8 +283,8 @@ constexpr ControlRoute kRoutes[] = {
     Exact(kValue, "repeat_rate_slider", kKeyboard, Panel::KeyboardSystem, KeyboardSlider<KeyboardSetting::Repeat>),
     Exact(kValue, "voice_sensitivity", kKeyboard, Panel::KeyboardSystem,
           KeyboardSlider<KeyboardSetting::VoiceSensitivity>),
-    Exact(kValue, "deng_light_slider", kAnyPage, Panel::Lighting),
-    Exact(kValue, "deng_speed_slider", kAnyPage, Panel::Lighting),
+    Exact(kValue, "deng_light_slider", kAnyPage, Panel::Lighting, Light<&CLightControlUI::OnBrightnessMoved>),
+    Exact(kValue, "deng_speed_slider", kAnyPage, Panel::Lighting, Light<&CLightControlUI::OnSpeedMoved>),
     Prefix(kValue, "6533_eq_hz_slider_", 0, 9, kHeadset, Panel::Headset),
     Exact(kValue, "6533_MicIn_slider", kHeadset, Panel::Headset),
     Exact(kValue, "6533_MicMoniter_slider", kHeadset, Panel::Headset),
@@ -241,12 +297,12 @@ constexpr ControlRoute kRoutes[] = {
     // Edits left.
     Prefix(kKillFocus, "DPI_edit_", 0, kLastStage, kMouse, Panel::MouseSystem),
     Prefix(kKillFocus, "morva_DPI_edit_", 0, kLastStage, kMouse, Panel::MouseSystem),
-    Exact(kKillFocus, "deng_edit_R", kAnyPage, Panel::Lighting),
-    Exact(kKillFocus, "deng_edit_G", kAnyPage, Panel::Lighting),
-    Exact(kKillFocus, "deng_edit_B", kAnyPage, Panel::Lighting),
-    Exact(kKillFocus, "deng_audioedit_R", kKeyboardMouse, Panel::AudioLighting),
-    Exact(kKillFocus, "deng_audioedit_G", kKeyboardMouse, Panel::AudioLighting),
-    Exact(kKillFocus, "deng_audioedit_B", kKeyboardMouse, Panel::AudioLighting),
+    Exact(kKillFocus, "deng_edit_R", kAnyPage, Panel::Lighting, LightColourTyped<CLightControlUI::kRed>),
+    Exact(kKillFocus, "deng_edit_G", kAnyPage, Panel::Lighting, LightColourTyped<CLightControlUI::kGreen>),
+    Exact(kKillFocus, "deng_edit_B", kAnyPage, Panel::Lighting, LightColourTyped<CLightControlUI::kBlue>),
+    Exact(kKillFocus, "deng_audioedit_R", kKeyboardMouse, Panel::AudioLighting, AudioColourTyped<CLightControlUI::kRed>),
+    Exact(kKillFocus, "deng_audioedit_G", kKeyboardMouse, Panel::AudioLighting, AudioColourTyped<CLightControlUI::kGreen>),
+    Exact(kKillFocus, "deng_audioedit_B", kKeyboardMouse, Panel::AudioLighting, AudioColourTyped<CLightControlUI::kBlue>),
     Exact(kKillFocus, "bullet_x_eidt", kMouse, Panel::Shooting),
     Exact(kKillFocus, "bullet_y_eidt", kMouse, Panel::Shooting),
     Exact(kKillFocus, "bullet_delay_eidt", kMouse, Panel::Shooting),
@@ -267,11 +323,13 @@ constexpr ControlRoute kRoutes[] = {
     Exact(kKillFocus, "keyset_macro_cycle_edit", kKeyboardMouse, Panel::KeyEditor),
 
     // Combo boxes.
-    Exact(kItemSelect, "light_combo_modeSelect", kAnyPage, Panel::Lighting),
+    Exact(kItemSelect, "light_combo_modeSelect", kAnyPage, Panel::Lighting, Light<&CLightControlUI::OnEffectPicked>),
     // Custom effects and the third mode list exist on the keyboard alone.
-    Exact(kItemSelect, "light_combo_custommodeSelect", kKeyboard, Panel::Lighting),
-    Exact(kItemSelect, "light_combo_ZZCCmodeSelect", kKeyboard, Panel::Lighting),
-    Exact(kItemSelect, "light_combo_audiomodeSelect", kAnyPage, Panel::AudioLighting),
+    Exact(kItemSelect, "light_combo_custommodeSelect", kKeyboard, Panel::Lighting,
+          Light<&CLightControlUI::OnCustomEffectPicked>),
+    Exact(kItemSelect, "light_combo_ZZCCmodeSelect", kKeyboard, Panel::Lighting, Light<&CLightControlUI::OnVariantPicked>),
+    Exact(kItemSelect, "light_combo_audiomodeSelect", kAnyPage, Panel::AudioLighting,
+          Audio<&CLightControlUI::OnAudioChoiceChanged>),
     Exact(kItemSelect, "keyset_function_combo", kKeyboardMouse, Panel::KeyEditor),
     Exact(kItemSelect, "keyset_macro_over_combo", kKeyboardMouse, Panel::KeyEditor),
     Exact(kItemSelect, "keyset_combokey_combo", kKeyboardMouse, Panel::KeyEditor),
@@ -288,8 +346,8 @@ constexpr ControlRoute kRoutes[] = {
     Exact(kItemSelect, "device_profile_combo", kAnyPage, Panel::Profiles),
 
     // Palettes, band selection on the picture, context menus.
-    Exact(kColour, "deng_Color_Pallet", kAnyPage, Panel::Lighting),
-    Exact(kColour, "deng_audioColor_Pallet", kAnyPage, Panel::AudioLighting),
+    Exact(kColour, "deng_Color_Pallet", kAnyPage, Panel::Lighting, Light<&CLightControlUI::OnPaletteColour>),
+    Exact(kColour, "deng_audioColor_Pallet", kAnyPage, Panel::AudioLighting, Audio<&CLightControlUI::OnAudioPaletteColour>),
     Exact(kSelectEnd, "device_key_light", kKeyboard, Panel::DevicePicture),
     Exact(kSelectEnd, "mouse_device_key_light", kMouse, Panel::DevicePicture),
     Exact(kMenu, "macro_action", kKeyboardMouse, Panel::MacroEditor),

@@ -13,6 +13,7 @@
 
 class CControlUI;
 class IDevicePage;
+struct ScreenSize;
 struct TNotifyUI;
 
 namespace routes {
@@ -86,6 +87,11 @@ class IRouteTarget {
   // Minimise, maximise, restore: the base window knows its buttons by identity.
   virtual void CaptionButton(TNotifyUI& msg) = 0;
   virtual void SetKeyCapture(bool on) = 0;
+  // The screen the devices' pointer settings are written for.
+  virtual ScreenSize Screen() const = 0;
+  // A page's light effect may have changed (the audio companion runs only
+  // while an audio effect is in use).
+  virtual void LightEffectChanged() {}
   virtual void ExitProgram() = 0;
   virtual void ShowAbout() = 0;
 };

@@ -26,11 +26,15 @@ bool CDevicePageAdapter::AcceptsLightEffect(int effect) const {
   return effect >= 0 && std::size_t(effect) < visible.size() && visible[std::size_t(effect)] != 0;
 }
 
-// The lighting panel's effect choice; the record itself changes through
-// SetLightInfo. The panel joins with the lighting editor.
-void CDevicePageAdapter::SelectLightEffect(int) {}
+// What the lighting panel shows; the record itself changes through SetLightInfo.
+void CDevicePageAdapter::SelectLightEffect(int effect) {
+  if (koru::ILightPanel* panel = page_.LightPanel()) panel->SelectEffect(effect);
+}
 
-void CDevicePageAdapter::ShowLightInfo(const LightInfoData& info) { page_.SetLightInfo(info); }
+void CDevicePageAdapter::ShowLightInfo(const LightInfoData& info) {
+  if (koru::ILightPanel* panel = page_.LightPanel()) panel->ShowLightInfo(info);
+}
+void CDevicePageAdapter::KeyClicked(int key) { page_.OnKeyClicked(key); }
 void CDevicePageAdapter::SetLightingControl(bool on) { page_.SetHostLighting(on ? 1 : 0); }
 void CDevicePageAdapter::SetWindowActive(bool active) { page_.SetPreviewActive(active ? 1 : 0); }
 

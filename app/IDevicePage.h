@@ -38,7 +38,7 @@ class IDevicePage {
   // Whether the page's kind has this light effect; other programs name effects
   // by number, and a number the device does not know must not reach it.
   virtual bool AcceptsLightEffect(int effect) const = 0;
-  // The page's lighting panel.
+  // The page's lighting panel: shows the effect, writes nothing.
   virtual void SelectLightEffect(int effect) = 0;
   virtual void ShowLightInfo(const LightInfoData& info) = 0;
 
@@ -54,6 +54,9 @@ class IDevicePage {
   virtual void ResetKeyRepeat() {}
   // The key page edits the Fn layer (true) or the normal one.
   virtual void SetFnKeysetFlag(bool) {}
+
+  // The user clicked the key button "key_<key>" of the device picture.
+  virtual void KeyClicked(int) {}
 
   // The language changed: the texts the page put together itself are made again.
   virtual void LanguageChanged() {}

@@ -1,6 +1,7 @@
 #include "devices/CKestroKeyboardDevice.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "devices/KeyboardKeyPicture.h"
 #include "devices/core/EffectTables.h"
@@ -18,6 +19,11 @@ namespace {
 using Kind = koru::KeyboardNotification::Kind;
 
 constexpr int kCustomEffect = 19;
+// The function page that shows the lighting panel.
+constexpr int kLightingFunction = 1;
+// The custom colour groups the lighting panel offers, by language text.
+constexpr const char* kCustomGroupNames[] = {"light_custom_group_0_text", "light_custom_group_1_text",
+                                             "light_custom_group_2_text", "light_custom_group_3_text"};
 
 bool IsHostDriven(int effect) { return effect >= koru::kHostEffectFirst && effect <= koru::kHostEffectLast; }
 
@@ -168,7 +174,7 @@ void CKestroKeyboardDevice::PaintKeyLight(int light) {
   auto& profile = static_cast<CKeyboardProfiledata&>(Profile());
   std::vector<LightColor> colours = profile.GetCustomLightColors(info.customGroup, koru::keys::kKeyboardRows);
   if (colours.size() != size_t(koru::keys::kKeyboardRows)) return;
-  colours[size_t(light)] = {info.red, info.green, info.blue, 0};
+  colours[size_t(light)] = customPaintOff_ ? LightColor{} : LightColor{info.red, info.green, info.blue, 0};
   if (!profile.SetCustomLightColors(info.customGroup, colours)) return;
   SaveProfile();
   std::vector<std::array<uint8_t, 3>> keyColours;
@@ -177,7 +183,30 @@ void CKestroKeyboardDevice::PaintKeyLight(int light) {
   driver_.WriteCustomColours(info.customGroup, keyColours);
 }
 
+void CKestroKeyboardDevice::SelectCustomGroup(int group) {
+  if (group < 0 || group >= static_cast<int>(nameLists_.customLightNames.size())) return;
+  LightInfoData info = GetLightInfo();
+  info.customGroup = static_cast<uint8_t>(group);
+  SetLightInfo(info);
+  if (IsProfileLoaded()) static_cast<CKeyboardProfiledata&>(Profile()).SetCustomLightGroupIndex(group);
+  SaveProfile();
+  if (info.selectItem == kCustomEffect) LoadCustomLightPage();
+}
+
+void CKestroKeyboardDevice::OnKeyClicked(int key) {
+  if (GetLightInfo().selectItem == kCustomEffect && GetFunctionPage() == kLightingFunction) {
+    PaintKeyLight(key);
+    return;
+  }
+  SelectKey(key);
+}
+
 // ---- Writing the keyboard
+
+int CKestroKeyboardDevice::WriteCurrentSettings(int, int) {
+  const int active = driver_.ActiveProfile();
+  return WriteDeviceSettings(active, active, 0, 0, 0);
+}
 
 int CKestroKeyboardDevice::WriteDeviceSettings(int bank, int activeProfile, int, int, int) {
   if (activeProfile < 0 || activeProfile > 0xFF) return 0;
@@ -203,6 +232,7 @@ void CKestroKeyboardDevice::CollectUsedMacros(std::vector<int>& macros) {
 
 void CKestroKeyboardDevice::LoadNameLists() {
   CKestroUSBDevice::LoadNameLists();
+  nameLists_.customLightNames.assign(std::begin(kCustomGroupNames), std::end(kCustomGroupNames));
   nameLists_.macroNames.clear();
   const std::string folder = GetDataFolder();
   if (folder.empty()) return;

@@ -58,8 +58,17 @@ class CKestroKeyboardDevice : public CKestroUSBDevice {
   // profile's (and are saved). False when the page could not be read.
   bool LoadCustomLightPage();
   // The user clicked a key while the custom colours show: it takes the static
-  // colour, in the profile and on the keyboard.
+  // colour (or goes dark, SetCustomPaintOff), in the profile and on the keyboard.
   void PaintKeyLight(int light);
+  // The custom group shown and edited: into the record and the profile
+  // (saved); while the custom colours show, the group's colours are read.
+  void SelectCustomGroup(int group) override;
+  void SetCustomPaintOff(bool off) override { customPaintOff_ = off; }
+  bool IsCustomPaintOff() const { return customPaintOff_; }
+  // A click on the picture paints the key while the custom colours show.
+  void OnKeyClicked(int key) override;
+  // Into the onboard profile the keyboard uses.
+  int WriteCurrentSettings(int screenWidth, int screenHeight) override;
 
   // ---- The system page and the key pictures' texts.
   // Fills the system page, the key texts and the key enabling from the page's
@@ -112,6 +121,7 @@ class CKestroKeyboardDevice : public CKestroUSBDevice {
   std::vector<KeyListItem> keyList_;
   KeyboardSystemStages systemStages_;
   bool fnKeysetFlag_ = false;
+  bool customPaintOff_ = false;
   uint16_t lastNotification_ = 0;
   int framesToSkip_ = 0;
   koru::CKeyboardSystemControls systemControls_{*this};

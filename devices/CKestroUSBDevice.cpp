@@ -97,6 +97,33 @@ CContainerUI* CKestroUSBDevice::FindContainer(std::string_view name) {
 void CKestroUSBDevice::InitDevicePage() {
   LoadNameLists();
   if (PreparePictureTables()) BuildDeviceControls();
+  BindLightPanel();
+}
+
+void CKestroUSBDevice::BindLightPanel() {
+  lightControl_ = FindSubControl("LightControlItem");
+  lightPanel_ = lightControl_ != nullptr
+                    ? static_cast<koru::ILightPanel*>(lightControl_->GetInterface(koru::kLightPanelInterface))
+                    : nullptr;
+  if (lightPanel_ == nullptr) return;
+  lightPanel_->BindLightPage(*this);
+  lightPanel_->SetLightDeviceKind(kind_);
+  lightPanel_->SetEffectList(nameLists_.effectNames, nameLists_.effectVisible, koru::lighting::kLevelCount - 1,
+                             koru::lighting::kLevelCount - 1);
+  lightPanel_->SetCustomEffectList(nameLists_.customLightNames);
+  lightPanel_->SetSameModeAllowed(syncOffered_);
+  ShowLightOnPanel();
+}
+
+void CKestroUSBDevice::ShowLightOnPanel() {
+  if (lightPanel_ == nullptr) return;
+  lightPanel_->ShowLightInfo(GetLightInfo());
+  lightPanel_->SetAudioLightInfo(audioLightInfo_);
+}
+
+void CKestroUSBDevice::SetSyncLightingOffered(bool offered) {
+  syncOffered_ = offered;
+  if (lightPanel_ != nullptr) lightPanel_->SetSameModeAllowed(offered);
 }
 
 void CKestroUSBDevice::BuildDeviceControls() {
@@ -378,6 +405,7 @@ int CKestroUSBDevice::LoadProfileToPage() {
   SetPhase(0);
   profile.LoadLightLibrary(profile.GetLightLibraryPath());
   ReplaceCustomEffect(profile.GetCustomLightEffect());
+  ShowLightOnPanel();
   return 1;
 }
 
@@ -410,6 +438,9 @@ int CKestroUSBDevice::WriteKeyAssignments(int, const std::vector<KeyListItem>&) 
 int CKestroUSBDevice::DownloadKeyAssignments(int) { return 0; }
 int CKestroUSBDevice::DownloadMacros(const std::vector<int>&) { return 0; }
 int CKestroUSBDevice::WriteDeviceSettings(int, int, int, int, int) { return 0; }
+int CKestroUSBDevice::WriteCurrentSettings(int screenWidth, int screenHeight) {
+  return WriteDeviceSettings(0, 0, 1, screenWidth, screenHeight);
+}
 void CKestroUSBDevice::LoadNameLists() {
   // The built-in effects and the light areas of this device's light set; the
   // kinds add their macro and custom light names.

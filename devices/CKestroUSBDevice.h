@@ -20,6 +20,7 @@
 
 #include "catalogue/InterfaceSlot.h"
 #include "controls/IDeviceTabPage.h"
+#include "devices/ILightPanel.h"
 #include "devices/IPanelPage.h"
 #include "devices/PageHandle.h"
 #include "devices/core/DeviceConnection.h"
@@ -104,6 +105,8 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   static constexpr int kMacrosNotSent = -2;
   virtual int DownloadMacros(const std::vector<int>& macros);
   int WriteDeviceSettings(int bank, int activeProfile, int flag, int screenWidth, int screenHeight) override;
+  // Bank 0, made the active one (the kinds with onboard profiles write the one in use).
+  int WriteCurrentSettings(int screenWidth, int screenHeight) override;
   // The profile the user selected, onto the device in the order the main
   // window follows: load, check macro numbers, show, settings (onboard
   // profile 0), the macros the keys use, the key tables. The result is
@@ -131,6 +134,8 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   void SetAudioLightInfo(const AudioLightInfoData& info) override;
   AudioLightInfoData GetAudioLightInfo() override;
   void SelectKey(int key) override;
+  // The user clicked the picture's key (its "key_" button).
+  virtual void OnKeyClicked(int key) { SelectKey(key); }
   virtual void OnAudioSpectrum(const int32_t* levels, int count);
   virtual void OnAudioPeaks(const int32_t* values, int count);
   // Every kind: its controls (the base binds its first "SelectPanel"), the
@@ -202,9 +207,9 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   const CDeviceChannel& Channel() const { return connection_.Channel(); }
   // Synchronised lighting: while set, the light thread leaves the frame to it.
   bool IsSyncLighting() const { return Channel().IsSyncLightingMember(); }
-  void SetSyncLighting(bool on) { Channel().SetSyncLightingMember(on); }
+  void SetSyncLighting(bool on) override { Channel().SetSyncLightingMember(on); }
   // Offered while more than one device tab shows (the lighting panel's same-mode button).
-  void SetSyncLightingOffered(bool offered) { syncOffered_ = offered; }
+  void SetSyncLightingOffered(bool offered);
   bool IsSyncLightingOffered() const { return syncOffered_; }
   // Every light shows the packed colour (see SetLightColor). Any thread.
   void SetSyncColour(uint32_t packed) { engine_.Frame().Fill(LightFrameEntry::FromPacked(packed)); }
@@ -240,6 +245,11 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   // ---- Working state the kinds replace when a profile loads.
   void ReplaceCustomEffect(std::vector<LightEffectStep> steps);
   void ReplaceLightList(std::vector<LightInfoData> records);
+
+  // ---- The lighting panel ("LightControlItem"); null when the page has none.
+  koru::ILightPanel* LightPanel() const { return lightPanel_; }
+  // The page's lighting record and audio colours onto the panel (silent).
+  void ShowLightOnPanel();
 
   // ---- State read by the panels, the tab item and the tests.
   const std::vector<CControlUI*>& KeyButtons() const { return keyButtons_; }
@@ -288,12 +298,15 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   std::array<uint8_t, kMaxLights> keyToFrame_{};
   AudioLightInfoData audioLightInfo_;
   CControlUI* lightControl_ = nullptr;
+  koru::ILightPanel* lightPanel_ = nullptr;
   CControlUI* profilePanel_ = nullptr;
 
  private:
   koru::PageLife life_{this};
 
   void ReportDataFolderProblem();
+  // Finds the lighting panel and gives it the kind, the effect names and the page's values.
+  void BindLightPanel();
   CTabLayoutUI* FindTabLayout(std::string_view name);
 
   // Set-up and identity.

@@ -47,6 +47,15 @@ class IPanelPage {
   // Takes the profile's lighting into the animation, which restarts; 0 while no profile is loaded.
   virtual int LoadProfileToPage() = 0;
   virtual int WriteDeviceSettings(int bank, int activeProfile, int flag, int screenWidth, int screenHeight) = 0;
+  // The device's settings from the page's values, into the onboard profile it uses.
+  virtual int WriteCurrentSettings(int screenWidth, int screenHeight) = 0;
+  // Synchronised lighting ends for a page whose lighting the user changes.
+  virtual void SetSyncLighting(bool on) = 0;
+  // The keyboard's custom colours (effect 19): the group shown and edited,
+  // and whether a clicked key goes dark instead of taking the colour. Kinds
+  // without custom colours ignore both.
+  virtual void SelectCustomGroup(int) {}
+  virtual void SetCustomPaintOff(bool) {}
 
   virtual void SelectKey(int key) = 0;
   virtual int GetSelectedKey() const = 0;

@@ -5,6 +5,7 @@
 
 #include "app/ControlRoutes.h"
 #include "app/IDevicePage.h"
+#include "app/SyncLighting.h"
 #include "toolkit/core/CControlUI.h"
 #include "toolkit/core/UIEvents.h"
 
@@ -47,6 +48,7 @@ class Target : public IRouteTarget {
   void SelectNextTab() override {}
   void CaptionButton(TNotifyUI&) override {}
   void SetKeyCapture(bool) override {}
+  ScreenSize Screen() const override { return {1920, 1080}; }
   void ExitProgram() override {}
   void ShowAbout() override {}
 

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "app/ControlRoutes.h"
+#include "app/SyncLighting.h"
 #include "tests/app/StubDevicePage.h"
 #include "toolkit/core/CControlUI.h"
 #include "toolkit/core/UIDefs.h"
@@ -147,6 +148,7 @@ class RecordingTarget : public IRouteTarget {
   void SelectNextTab() override { Record("next"); }
   void CaptionButton(TNotifyUI&) override { Record("caption"); }
   void SetKeyCapture(bool on) override { Record(on ? "capture on" : "capture off"); }
+  ScreenSize Screen() const override { return {1920, 1080}; }
   void ExitProgram() override { Record("exit"); }
   void ShowAbout() override { Record("about"); }
 

@@ -7,6 +7,7 @@
 #include "toolkit/core/CPaintManagerUI.h"
 #include "toolkit/core/CResourceManager.h"
 #include "toolkit/layout/CHorizontalLayoutUI.h"
+#include "toolkit/layout/CVerticalLayoutUI.h"
 
 // fontconfig keeps its pattern caches until exit; they are not ours to free.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
@@ -21,6 +22,8 @@ std::string ShotDir() {
 
 CControlUI* PageTags::CreateControl(std::string_view tag) {
   if (tag.starts_with("Kestro")) return new CHorizontalLayoutUI;
+  // The editor panels sit above this layer: a place of their own stands in.
+  if (tag.ends_with("ControlUI")) return new CVerticalLayoutUI;
   return nullptr;
 }
 

@@ -17,6 +17,7 @@
 #include "toolkit/core/CResourceManager.h"
 #include "toolkit/headless/HeadlessWindow.h"
 #include "toolkit/layout/CTabLayoutUI.h"
+#include "toolkit/layout/CVerticalLayoutUI.h"
 #include "toolkit/markup/CDialogBuilder.h"
 
 // fontconfig keeps its pattern caches until exit; they are not ours to free.
@@ -25,6 +26,14 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 namespace {
 
 using koru::test::SkinDir;
+
+// The editor panels sit above the pages: a place of their own stands in.
+class PanelStandIns : public IDialogBuilderCallback {
+ public:
+  CControlUI* CreateControl(std::string_view tag) override {
+    return tag.ends_with("ControlUI") ? new CVerticalLayoutUI : nullptr;
+  }
+};
 
 class PageMarkupTest : public testing::TestWithParam<int> {
  protected:
@@ -38,7 +47,7 @@ class PageMarkupTest : public testing::TestWithParam<int> {
         << window.GetLastError();
     const DevicePage& pageRow = DevicePageTable[static_cast<size_t>(GetParam())];
     CDialogBuilder builder;
-    page = AsDevicePage(builder.Create(pageRow.pageFile, nullptr, &window.Manager()));
+    page = AsDevicePage(builder.Create(pageRow.pageFile, &standIns, &window.Manager()));
     ASSERT_NE(page, nullptr) << pageRow.pageFile << ": " << builder.GetLastError();
     window.Find<CContainerUI>("root")->Add(page);
     window.Pump();
@@ -48,6 +57,7 @@ class PageMarkupTest : public testing::TestWithParam<int> {
     return FindInterfaceRow(model.vendorId, model.productId, model.kind, model.variant);
   }
 
+  PanelStandIns standIns;
   koru::HeadlessWindow window;
   CKestroUSBDevice* page = nullptr;
 };

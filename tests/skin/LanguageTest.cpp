@@ -61,9 +61,33 @@ TEST_F(LanguageTest, ProgramTextsExist) {
                          "Repeat_input_text",
                          "Key_Set",
                          "close_text",
-                         "com_key_nothing"}) {
+                         "com_key_nothing",
+                         "light_custom_group_0_text",
+                         "light_custom_group_3_text"}) {
     EXPECT_TRUE(texts.count(id)) << id;
   }
+}
+
+// The lighting panel lists the effects and areas of "default_light.json" by their text identifiers.
+TEST_F(LanguageTest, EveryLightNameOfTheFactoryDataHasAText) {
+  std::ifstream in(SourceDir() + "/DefaultData/default_light.json");
+  Json::Value root;
+  Json::CharReaderBuilder builder;
+  std::string errors;
+  ASSERT_TRUE(in && Json::parseFromStream(builder, in, &root, &errors)) << errors;
+  int checked = 0;
+  for (const char* file : kLanguageFiles) {
+    const std::map<std::string, std::string> texts = ReadLanguageFile(file);
+    for (const char* list : {"DefaultLightName", "AreaLightName"}) {
+      for (const Json::Value& set : root[list]) {
+        for (const Json::Value& entry : set) {
+          ++checked;
+          EXPECT_TRUE(texts.count(entry["LightName"].asString())) << file << ": " << entry["LightName"].asString();
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 60);
 }
 
 TEST_F(LanguageTest, LanguageConfigNamesTextsAndFilesOfTheSkin) {

@@ -66,11 +66,14 @@ TEST_F(ResourceIndexTest, ProgramImageNamesAreMapped) {
 
 TEST_F(ResourceIndexTest, EveryImageNamedInMarkupLoads) {
   CPaintManagerUI manager;
+  size_t named = 0;
   for (const std::string& markup : MarkupFiles()) {
+    // A panel may take every picture from the shared styles.
     std::set<std::string> images = ImagesNamedIn(markup);
-    EXPECT_FALSE(images.empty()) << markup;
+    named += images.size();
     for (const std::string& image : images) EXPECT_TRUE(manager.GetImageEx(image)) << image << " in " << markup;
   }
+  EXPECT_GT(named, 0u);
 }
 
 }  // namespace

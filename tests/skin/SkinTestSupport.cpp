@@ -51,6 +51,7 @@ const std::vector<std::string>& MarkupFiles() {
       "menu.xml",
       "XML/CustomControlXML/DeviceOption.xml",
       "XML/CustomControlXML/MpDevicePower.xml",
+      "XML/CustomControlXML/LightControl.xml",
   };
   return files;
 }

@@ -20,6 +20,7 @@ void* CColorPaletteUI::GetInterface(std::string_view name) {
 }
 
 UIColor CColorPaletteUI::GetSelectColor() const {
+  if (m_exact) return *m_exact;
   QColor c = QColor::fromHsv(m_nHue, m_nSaturation, m_nValue);
   return 0xFF000000u | (static_cast<UIColor>(c.rgb()) & 0x00FFFFFFu);
 }
@@ -32,6 +33,7 @@ void CColorPaletteUI::SetSelectColor(UIColor color) {
   if (h >= 0) m_nHue = h;
   m_nSaturation = s;
   m_nValue = v;
+  m_exact = color | 0xFF000000u;
   Invalidate();
 }
 
@@ -59,6 +61,7 @@ UIRect CColorPaletteUI::GetBarRect() const {
 }
 
 void CColorPaletteUI::PickAt(UIPoint pt) {
+  m_exact.reset();
   if (m_drag == Drag::Pallet) {
     UIRect rc = GetPalletRect();
     int x = std::clamp(pt.x - rc.left, 0, std::max(1, rc.GetWidth() - 1));

@@ -1,6 +1,8 @@
 #pragma once
 // A colour picker: a hue and saturation field over a brightness bar. A press
 // or drag picks a colour; "colorchanged" is sent when the button is released.
+#include <optional>
+
 #include "toolkit/core/CControlUI.h"
 
 inline constexpr const char* DUI_CTR_COLORPALETTE = "ColorPalette";
@@ -11,7 +13,8 @@ class CColorPaletteUI : public CControlUI {
   std::string GetClass() const override;
   void* GetInterface(std::string_view name) override;
 
-  // ARGB with an opaque alpha. Setting it from code sends nothing.
+  // ARGB with an opaque alpha. Setting it from code sends nothing; the colour
+  // set reads back exactly until the user picks another.
   UIColor GetSelectColor() const;
   void SetSelectColor(UIColor color);
   int GetPalletHeight() const { return m_nPalletHeight; }
@@ -35,4 +38,7 @@ class CColorPaletteUI : public CControlUI {
   int m_nPalletHeight = 0;  // 0: the field takes what the bar leaves
   int m_nBarHeight = 12;
   enum class Drag { None, Pallet, Bar } m_drag = Drag::None;
+  // The field holds whole hue, saturation and value steps, which do not name
+  // every colour.
+  std::optional<UIColor> m_exact;
 };

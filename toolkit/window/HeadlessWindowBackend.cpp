@@ -33,15 +33,25 @@ void HeadlessWindowPeer::ClickAt(UIPoint logical) {
 
 std::optional<UIPoint> HeadlessWindowPeer::ControlCentre(std::string_view name) {
   CPaintManagerUI* pm = m_site.Manager();
-  if (!pm || !m_enabled || !m_visible) return std::nullopt;
+  return pm != nullptr ? ControlCentre(pm->FindControl(name)) : std::nullopt;
+}
+
+std::optional<UIPoint> HeadlessWindowPeer::ControlCentre(CControlUI* control) {
+  CPaintManagerUI* pm = m_site.Manager();
+  if (!pm || !m_enabled || !m_visible || !control) return std::nullopt;
   pm->Paint();  // positions are current only after a pending layout
-  CControlUI* control = pm->FindControl(name);
-  if (!control || !control->IsVisible() || control->GetPos().IsEmpty()) return std::nullopt;
+  if (!control->IsVisible() || control->GetPos().IsEmpty()) return std::nullopt;
   return control->GetPos().Center();
 }
 
 bool HeadlessWindowPeer::ClickControl(std::string_view name) {
   std::optional<UIPoint> centre = ControlCentre(name);
+  if (centre) ClickAt(*centre);
+  return centre.has_value();
+}
+
+bool HeadlessWindowPeer::ClickControl(CControlUI* control) {
+  std::optional<UIPoint> centre = ControlCentre(control);
   if (centre) ClickAt(*centre);
   return centre.has_value();
 }

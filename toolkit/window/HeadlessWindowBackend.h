@@ -15,6 +15,8 @@
 #include "toolkit/headless/HeadlessHost.h"
 #include "toolkit/window/IWindowBackend.h"
 
+class CControlUI;
+
 namespace koru {
 
 class HeadlessWindowPeer : public IWindowPeer {
@@ -42,6 +44,8 @@ class HeadlessWindowPeer : public IWindowPeer {
 
   // What a user does. Input to a disabled window (the owner of a modal one) is ignored.
   bool ClickControl(std::string_view name);
+  // A control found by the caller: names repeat across the pages of a window.
+  bool ClickControl(CControlUI* control);
   void ClickAt(UIPoint logical);
   // Presses at `from`, moves to `to` and releases; a press on the caption moves the window.
   void Drag(UIPoint from, UIPoint to);
@@ -62,6 +66,7 @@ class HeadlessWindowPeer : public IWindowPeer {
  private:
   // Where the named control is, after a pending layout; none when it cannot be reached.
   std::optional<UIPoint> ControlCentre(std::string_view name);
+  std::optional<UIPoint> ControlCentre(CControlUI* control);
 
   IWindowSite& m_site;
   UIRect m_rect;

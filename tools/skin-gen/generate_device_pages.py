@@ -84,6 +84,11 @@ def placeholder(name, note):
     return '        <VerticalLayout name="%s" style="card"/>  <!-- %s -->\n' % (name, note)
 
 
+def lighting_panel():
+    # Built by the program from XML/CustomControlXML/LightControl.xml.
+    return '        <LightSetControlUI name="LightControlItem" style="card" inset="14,8,14,8"/>\n'
+
+
 def page(tag, page_name, picture, functions, extra=""):
     return ('<?xml version="1.0" encoding="utf-8"?>\n'
             '<!-- %s\n'
@@ -156,7 +161,7 @@ def keyboard():
     panel = select_panel("keyboard_device_key_light", (width, height), "device/keyboard/keyboard.svg",
                          "".join(buttons) + "".join(strip_buttons))
     functions = ('      <TabLayout name="device_key_function_switch">\n'
-                 + placeholder("LightControlItem", "lighting panel")
+                 + lighting_panel()
                  + keyboard_key_page()
                  + '      </TabLayout>\n'
                  + placeholder("MacroControlItem", "macro panel")
@@ -396,7 +401,7 @@ def mouse():
                        shift_buttons(buttons, 100, 0, "    "), "        ")
     tabs = '      <TabLayout name="mouse_device_seting_layout" width="400" height="%d">\n%s%s      </TabLayout>\n' % (h, big, small)
     functions = ('      <TabLayout name="device_key_function_switch">\n'
-                 + placeholder("LightControlItem", "lighting panel")
+                 + lighting_panel()
                  + placeholder("KeySetControlItem", "button assignment panel")
                  + placeholder("ShootControlItem", "recoil patterns")
                  + '      </TabLayout>\n'
@@ -450,7 +455,7 @@ def mousepad():
     write("device/mousepad/mousepad.svg", svg(w, h, "".join(art)))
     panel = select_panel("mousepad_device_key_light", (w, h), "device/mousepad/mousepad.svg", "".join(buttons))
     functions = ('      <TabLayout name="device_key_function_switch">\n'
-                 + placeholder("LightControlItem", "lighting panel")
+                 + lighting_panel()
                  + '        <Control/>  <!-- no key assignment on a pad -->\n'
                  + placeholder("mousepad_system_layout", "system page")
                  + '      </TabLayout>\n')
@@ -496,7 +501,7 @@ def headset():
     write("device/headset/headset.svg", svg(w, h, "".join(art)))
     panel = select_panel("hs6533_device_key_light", (w, h), "device/headset/headset.svg", "".join(buttons))
     functions = ('      <TabLayout name="device_key_function_switch">\n'
-                 + placeholder("LightControlItem", "lighting panel")
+                 + lighting_panel()
                  + placeholder("Voice6533ControlItem", "equaliser and microphone")
                  + placeholder("MagicControlItem", "voice effects")
                  + '      </TabLayout>\n'
