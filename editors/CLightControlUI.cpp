@@ -89,6 +89,22 @@ void* CLightControlUI::GetInterface(std::string_view name) {
   return CHorizontalLayoutUI::GetInterface(name);
 }
 
+void CLightControlUI::BindLightPage(const koru::IPanelPage& page) {
+  BindPage(page);
+  OwnOptionGroups();
+}
+
+void CLightControlUI::OwnOptionGroups() {
+  if (groupsOwned_) return;
+  groupsOwned_ = true;
+  static int panels = 0;
+  const std::string suffix = "#" + std::to_string(++panels);
+  for (CControlUI* control : CPaintManagerUI::FindSubControlsByClass(this, std::string(DUI_CTR_OPTION) + "UI")) {
+    auto* option = static_cast<COptionUI*>(control->GetInterface(DUI_CTR_OPTION));
+    if (option != nullptr && !option->GetGroup().empty()) option->SetGroup(option->GetGroup() + suffix);
+  }
+}
+
 template <class T>
 T* CLightControlUI::Find(std::string_view name) const {
   CControlUI* control = CPaintManagerUI::FindSubControlByName(const_cast<CLightControlUI*>(this), name);

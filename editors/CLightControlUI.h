@@ -41,7 +41,7 @@ class CLightControlUI : public CHorizontalLayoutUI, public koru::CEditorPanel, p
   void* GetInterface(std::string_view name) override;
 
   // ---- ILightPanel (silent fills)
-  void BindLightPage(const koru::IPanelPage& page) override { BindPage(page); }
+  void BindLightPage(const koru::IPanelPage& page) override;
   void SetLightDeviceKind(int kind) override { kind_ = kind; }
   int GetLightDeviceKind() const { return kind_; }
   void SetEffectList(const std::vector<std::string>& names, const std::vector<uint8_t>& visible, int maxBrightness,
@@ -112,6 +112,9 @@ class CLightControlUI : public CHorizontalLayoutUI, public koru::CEditorPanel, p
  private:
   template <class T = CControlUI>
   T* Find(std::string_view name) const;
+  // Option groups are the window's: every page has a panel, so each panel's
+  // groups get a name of their own.
+  void OwnOptionGroups();
   CComboUI* Combo(std::string_view name) const;
   COptionUI* Option(std::string_view name) const;
   CSliderUI* Slider(std::string_view name) const;
@@ -131,5 +134,6 @@ class CLightControlUI : public CHorizontalLayoutUI, public koru::CEditorPanel, p
 
   int kind_ = 0;
   bool sameModeAllowed_ = false;
+  bool groupsOwned_ = false;
   AudioLightInfoData audio_;
 };

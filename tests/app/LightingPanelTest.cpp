@@ -169,6 +169,11 @@ TEST_F(LightingPanelTest, TheSameModeButtonShowsOnlyWithASecondDevice) {
   ASSERT_NE(mousePage, nullptr);
   EXPECT_TRUE(Find("deng_same_mode")->IsVisible());
   EXPECT_FALSE(In(mousePage, "deng_same_mode")->IsVisible()) << "never on a mouse";
+  // Each panel's direction options are a group of their own.
+  for (CKestroUSBDevice* shown : {static_cast<CKestroUSBDevice*>(page), mousePage}) {
+    const char* chosen = shown->GetLightInfo().fx != 0 ? "deng_FXL_check" : "deng_FXR_check";
+    EXPECT_TRUE(In<COptionUI>(shown, chosen)->IsSelected()) << shown->GetKind();
+  }
 
   // Joining fills every panel, which must not undo the join.
   window->GetPaintManager().SendNotify(Find("deng_same_mode"), DUI_MSGTYPE_CLICK);
