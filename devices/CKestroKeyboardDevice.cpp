@@ -45,6 +45,13 @@ std::unique_ptr<CBasicProfiledata> CKestroKeyboardDevice::MakeProfile() const {
 
 void CKestroKeyboardDevice::StepColumnsWave() { effects_.StepColumnsWave(); }
 
+int CKestroKeyboardDevice::StepBreathEffect() {
+  effects_.StepBreath();
+  return Frame().Size();
+}
+
+void CKestroKeyboardDevice::StepStaticEffect() { effects_.StepStatic(); }
+
 void CKestroKeyboardDevice::OnKeyEvent(int led, bool pressed) {
   // The reaction belongs to the first key under that LED; an LED without a key starts nothing.
   if (const auto key = koru::keyboard::FirstKeyOfLed(keyToLed_, led)) engine_.QueueKeyEvent(*key, pressed);

@@ -31,6 +31,12 @@ class CKestroKeyboardDevice : public CKestroUSBDevice {
   bool IsWirelessLinkUp() override { return ReceiverLinkAnswers(); }
   // Effect 1 (see koru::CKeyboardEffects).
   void StepColumnsWave();
+  // The keyboard's own breathing (effect 5) and static (effect 6), and its
+  // wave steps (the four wave rows move, the keys under them light). Light thread.
+  int StepBreathEffect() override;
+  void StepStaticEffect() override;
+  void StepWaveEffect() override { effects_.StepWaveRows(); }
+  void StepWaveEffect2() override { effects_.LightWaveKeys(); }
   koru::CKeyboardEffects& Effects() { return effects_; }
   // A key under `led` went down or up (a notification): the effects hear it
   // on the light thread. An LED that no key maps to is ignored.
