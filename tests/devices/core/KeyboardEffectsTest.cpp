@@ -423,4 +423,18 @@ TEST_F(KeyboardEffectsTest, Effect30TakesItsColourFromThePeaks) {
   EXPECT_EQ(At(169), (LightFrameEntry{12, 34, 56, 135}));
 }
 
+TEST_F(KeyboardEffectsTest, TheStreamedEffectsMoveOnWhileNobodySeesThePicture) {
+  using Result = koru::CLightThread::PassResult;
+  engine.SetPreviewActive(0);
+  Select({.selectItem = 30, .light = 4, .speed = 4});
+  const int32_t peaks[] = {0, 0, 99};
+  engine.QueueAudioPeaks(peaks, 3);
+  EXPECT_EQ(engine.RunPass({.open = true}), Result::Ticked);
+  EXPECT_EQ(At(7), (LightFrameEntry{0, 0, 99, 255}));
+  Select({.selectItem = 29, .light = 4, .speed = 4});
+  EXPECT_EQ(engine.RunPass({.open = true}), Result::Ticked);
+  Select(1);
+  EXPECT_EQ(engine.RunPass({.open = true}), Result::Idle) << "the keyboard runs effect 1 itself";
+}
+
 }  // namespace
