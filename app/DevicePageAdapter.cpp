@@ -1,5 +1,7 @@
 #include "app/DevicePageAdapter.h"
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "devices/CKestroKeyboardDevice.h"
@@ -42,10 +44,27 @@ void CDevicePageAdapter::SetPowerPolling(bool on) { page_.SetPowerPolling(on); }
 
 void CDevicePageAdapter::SetSyncLightingOffered(bool offered) { page_.SetSyncLightingOffered(offered); }
 
+// Kind 1 carries the levels as little-endian 32-bit words (a trailing partial
+// word is dropped); kind 2 six bytes, the first three a colour. The page checks
+// the values themselves.
 void CDevicePageAdapter::OnAudioData(int kind, std::span<const std::uint8_t> data) {
-  const std::vector<std::int32_t> values(data.begin(), data.end());
-  if (kind == 1) page_.OnAudioSpectrum(values.data(), int(values.size()));
-  if (kind == 2) page_.OnAudioPeaks(values.data(), int(values.size()));
+  constexpr std::size_t kMaxLevels = 25;
+  constexpr std::size_t kPeakBytes = 6;
+  if (kind == 1) {
+    std::array<std::int32_t, kMaxLevels> levels{};
+    const std::size_t count = std::min(data.size() / 4, kMaxLevels);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint32_t word = std::uint32_t{data[4 * i]} | std::uint32_t{data[4 * i + 1]} << 8 |
+                                 std::uint32_t{data[4 * i + 2]} << 16 | std::uint32_t{data[4 * i + 3]} << 24;
+      levels[i] = static_cast<std::int32_t>(word);
+    }
+    page_.OnAudioSpectrum(levels.data(), int(count));
+  } else if (kind == 2) {
+    std::array<std::int32_t, kPeakBytes> peaks{};
+    const std::size_t count = std::min(data.size(), kPeakBytes);
+    for (std::size_t i = 0; i < count; ++i) peaks[i] = data[i];
+    page_.OnAudioPeaks(peaks.data(), int(count));
+  }
 }
 
 void CDevicePageAdapter::LanguageChanged() { page_.RefreshControls(); }

@@ -4,7 +4,7 @@
 #include "profiles/CHs6533Profiledata.h"
 
 CKestroHS6533Device::CKestroHS6533Device() : CKestroUSBDevice(kKindHeadset, "KestroHS6533Device") {
-  engine_.Configure({.effects = koru::LightStripEffects()});
+  engine_.Configure({.effects = koru::HeadsetEffects()});
 }
 
 // Stopped before the kind goes, so no pass runs on a page half taken down.

@@ -4,7 +4,6 @@
 #include <iterator>
 
 #include "devices/KeyboardKeyPicture.h"
-#include "devices/core/EffectTables.h"
 #include "keys/KeyCode.h"
 #include "profiles/CKeyboardProfiledata.h"
 #include "profiles/JsonFile.h"
@@ -29,9 +28,7 @@ bool IsHostDriven(int effect) { return effect >= koru::kHostEffectFirst && effec
 
 }  // namespace
 
-CKestroKeyboardDevice::CKestroKeyboardDevice() : CKestroUSBDevice(kKindKeyboard, "KestroKeyboardDevice") {
-  engine_.Configure({.effects = koru::KeyboardEffects()});
-}
+CKestroKeyboardDevice::CKestroKeyboardDevice() : CKestroUSBDevice(kKindKeyboard, "KestroKeyboardDevice") {}
 
 // Stopped before the kind goes, so no pass or notification runs on a page half taken down.
 CKestroKeyboardDevice::~CKestroKeyboardDevice() {
@@ -52,7 +49,25 @@ std::unique_ptr<CBasicProfiledata> CKestroKeyboardDevice::MakeProfile() const {
   return std::make_unique<CKeyboardProfiledata>();
 }
 
-void CKestroKeyboardDevice::StepColumnsWave() { koru::StepColumnsWave(engine_); }
+void CKestroKeyboardDevice::StepColumnsWave() { effects_.StepColumnsWave(); }
+
+int CKestroKeyboardDevice::StepBreathEffect() {
+  effects_.StepBreath();
+  return Frame().Size();
+}
+
+void CKestroKeyboardDevice::StepStaticEffect() { effects_.StepStatic(); }
+
+void CKestroKeyboardDevice::OnKeyEvent(int led, bool pressed) {
+  // The reaction belongs to the first key under that LED; an LED without a key starts nothing.
+  if (const auto key = koru::keyboard::FirstKeyOfLed(keyToLed_, led)) engine_.QueueKeyEvent(*key, pressed);
+}
+
+void CKestroKeyboardDevice::OnAudioSpectrum(const int32_t* levels, int count) {
+  engine_.QueueAudioLevels(levels, count);
+}
+
+void CKestroKeyboardDevice::OnAudioPeaks(const int32_t* values, int count) { engine_.QueueAudioPeaks(values, count); }
 
 // ---- Reading the keyboard
 
@@ -86,8 +101,20 @@ int CKestroKeyboardDevice::LoadProfileToPage() {
   if (loaded != 0 && effect == kCustomEffect) {
     if (effect == before) ResetEffectState();
     LoadCustomLightPage();
+    ShowCustomColours();
   }
   return loaded;
+}
+
+void CKestroKeyboardDevice::ShowCustomColours() {
+  if (!IsProfileLoaded()) return;
+  const LightInfoData info = GetLightInfo();
+  const std::vector<LightColor> colours =
+      static_cast<CKeyboardProfiledata&>(Profile()).GetCustomLightColors(info.customGroup, koru::keys::kKeyboardRows);
+  std::vector<WheelColour> keyColours;
+  keyColours.reserve(colours.size());
+  for (const LightColor& c : colours) keyColours.push_back({c.red, c.green, c.blue});
+  effects_.SetCustomColours(keyColours);
 }
 
 void CKestroKeyboardDevice::SelectKey(int key) {
@@ -140,7 +167,10 @@ void CKestroKeyboardDevice::ReadSettingsIntoPage() {
   SetLightInfo(values.light);
   if (values.light.selectItem != before.selectItem || values.light.selectItem == kCustomEffect) {
     ResetEffectState();
-    if (values.light.selectItem == kCustomEffect) LoadCustomLightPage();
+    if (values.light.selectItem == kCustomEffect) {
+      LoadCustomLightPage();
+      ShowCustomColours();
+    }
   }
   if (!IsProfileLoaded()) return;
   static_cast<CKeyboardProfiledata&>(Profile()).SetKeyboardSystemStages(systemStages_);
@@ -181,6 +211,7 @@ void CKestroKeyboardDevice::PaintKeyLight(int light) {
   keyColours.reserve(colours.size());
   for (const LightColor& c : colours) keyColours.push_back({c.red, c.green, c.blue});
   driver_.WriteCustomColours(info.customGroup, keyColours);
+  ShowCustomColours();
 }
 
 void CKestroKeyboardDevice::SelectCustomGroup(int group) {
@@ -440,7 +471,7 @@ void CKestroKeyboardDevice::HandleNotification(const koru::KeyboardNotification&
       break;
     case Kind::KeyDown:
     case Kind::KeyUp:
-      engine_.QueueKeyEvent(notification.led, notification.kind == Kind::KeyDown);
+      OnKeyEvent(notification.led, notification.kind == Kind::KeyDown);
       break;
     case Kind::None:
       break;

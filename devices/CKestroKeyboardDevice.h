@@ -9,6 +9,7 @@
 #include "devices/KeyboardSystemControls.h"
 #include "devices/KeyboardSystemSettings.h"
 #include "devices/core/KeyboardDriver.h"
+#include "devices/core/KeyboardEffects.h"
 #include "devices/core/KeyboardNotification.h"
 #include "devices/core/NotificationReader.h"
 
@@ -28,8 +29,21 @@ class CKestroKeyboardDevice : public CKestroUSBDevice {
   void BuildDeviceControls() override;
   void UpdatePowerStatus() override { ReadPowerIntoIndicator(true); }
   bool IsWirelessLinkUp() override { return ReceiverLinkAnswers(); }
-  // Effect 1 (see koru::StepColumnsWave).
+  // Effect 1 (see koru::CKeyboardEffects).
   void StepColumnsWave();
+  // The keyboard's own breathing (effect 5) and static (effect 6), and its
+  // wave steps (the four wave rows move, the keys under them light). Light thread.
+  int StepBreathEffect() override;
+  void StepStaticEffect() override;
+  void StepWaveEffect() override { effects_.StepWaveRows(); }
+  void StepWaveEffect2() override { effects_.LightWaveKeys(); }
+  koru::CKeyboardEffects& Effects() { return effects_; }
+  // A key under `led` went down or up (a notification): the effects hear it
+  // on the light thread. An LED that no key maps to is ignored.
+  void OnKeyEvent(int led, bool pressed);
+  // The audio companion's blocks, for effects 29 and 30 (checked and queued).
+  void OnAudioSpectrum(const int32_t* levels, int count) override;
+  void OnAudioPeaks(const int32_t* values, int count) override;
 
   // Reads the layout and the settings, loads the profile, starts the light
   // thread and the two synchronisation threads.
@@ -57,6 +71,8 @@ class CKestroKeyboardDevice : public CKestroUSBDevice {
   // Effect 19: the keyboard's custom colours of the selected group become the
   // profile's (and are saved). False when the page could not be read.
   bool LoadCustomLightPage();
+  // The selected group's colours of the profile, for effect 19 to show.
+  void ShowCustomColours();
   // The user clicked a key while the custom colours show: it takes the static
   // colour (or goes dark, SetCustomPaintOff), in the profile and on the keyboard.
   void PaintKeyLight(int light);
@@ -118,6 +134,7 @@ class CKestroKeyboardDevice : public CKestroUSBDevice {
   void StopSyncThreads();
 
   koru::CKeyboardDriver driver_{connection_};
+  koru::CKeyboardEffects effects_{engine_};
   std::vector<KeyListItem> keyList_;
   KeyboardSystemStages systemStages_;
   bool fnKeysetFlag_ = false;

@@ -3,7 +3,7 @@
 #include "devices/core/EffectTables.h"
 
 CKestroMousePadDevice::CKestroMousePadDevice() : CKestroUSBDevice(kKindMousePad, "KestroMousePadDevice") {
-  engine_.Configure({.effects = koru::LightStripEffects()});
+  engine_.Configure({.effects = koru::MousePadEffects()});
 }
 
 // Stopped before the kind goes, so no pass runs on a page half taken down.

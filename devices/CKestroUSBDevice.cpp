@@ -273,6 +273,7 @@ std::array<uint32_t, 5> CKestroUSBDevice::GetLightInfoWords() const {
 
 void CKestroUSBDevice::SetAudioLightInfo(const AudioLightInfoData& info) {
   audioLightInfo_ = info;
+  engine_.SetAudioLightInfo(info);
   if (IsProfileLoaded()) Profile().SetAudioLightInfo(info);
 }
 

@@ -1,6 +1,7 @@
 #include "devices/core/EffectTables.h"
 
-#include "devices/core/KeyboardLayout.h"
+#include <algorithm>
+
 #include "devices/core/LightingTables.h"
 
 namespace koru {
@@ -8,13 +9,11 @@ namespace {
 
 using Engine = CLightingEngine;
 using Ticks = std::array<uint8_t, 5>;
+using namespace lighting;
 
 constexpr Ticks kCommonTicks{8, 6, 4, 2, 1};
-constexpr Ticks kKeyboardTicks{8, 5, 3, 1, 0};
-constexpr Ticks kEveryTick{0, 0, 0, 0, 0};
 constexpr Ticks kMouseWaveTicks{16, 12, 8, 4, 2};
 
-void ColumnsWave(Engine& e) { StepColumnsWave(e); }
 void Spectrum(Engine& e) { e.StepSpectrum(); }
 void Breath(Engine& e) { e.StepBreath(); }
 void Static(Engine& e) { e.StepStatic(); }
@@ -22,66 +21,197 @@ void Blink(Engine& e) { e.StepBlink(); }
 void BreathPalette(Engine& e) { e.StepBreathPalette(); }
 void BlinkPalette(Engine& e) { e.StepBlinkPalette(); }
 void Off(Engine& e) { e.StepLightsOff(); }
-// Flow and the two waves are drawn by the lighting panel's work; until then
-// they keep the frame as it is.
-void Flow(Engine&) {}
-void Wave(Engine&) {}
-void Wave2(Engine&) {}
-
-// The keyboard's own effect engine adds the rest of its effects.
-constexpr Engine::EffectSlot kKeyboard[] = {
-    {.effect = 1, .step = ColumnsWave, .ticks = kKeyboardTicks},
-    {.effect = 4, .step = Spectrum, .ticks = kKeyboardTicks},
-    {.effect = 5, .step = Breath, .ticks = kKeyboardTicks},
-    {.effect = 6, .step = Static, .ticks = kKeyboardTicks},
-    {.effect = 20, .step = Off, .ticks = kKeyboardTicks},
-    {.effect = 26, .step = BreathPalette, .ticks = kKeyboardTicks},
-    {.effect = 27, .step = BlinkPalette, .ticks = kEveryTick},
-    {.effect = 34, .step = Blink, .ticks = kEveryTick},
-};
 
 constexpr Engine::EffectSlot kMouse[] = {
-    {.effect = 0, .step = Flow, .ticks = kCommonTicks},
+    {.effect = 0, .step = strip::StepMouseFlow, .ticks = kCommonTicks},
     {.effect = 1, .step = Spectrum, .ticks = kCommonTicks},
     {.effect = 2, .step = Breath, .ticks = kCommonTicks},
     {.effect = 3, .step = Static, .ticks = kCommonTicks},
     {.effect = 4, .step = Blink, .ticks = kCommonTicks},
-    {.effect = 5, .step = Wave, .ticks = kMouseWaveTicks},
-    {.effect = 6, .step = Wave2, .ticks = kCommonTicks},
+    {.effect = 5, .step = strip::StepMouseWave, .ticks = kMouseWaveTicks},
+    {.effect = 6, .step = strip::StepMouseFade, .ticks = kCommonTicks},
     {.effect = 7, .step = BreathPalette, .ticks = kCommonTicks},
     {.effect = 8, .step = BlinkPalette, .ticks = kCommonTicks},
     {.effect = 10, .step = Off, .ticks = kCommonTicks},
 };
 
-constexpr Engine::EffectSlot kLightStrip[] = {
-    {.effect = 0, .step = Flow, .ticks = kCommonTicks},   {.effect = 1, .step = Spectrum, .ticks = kCommonTicks},
-    {.effect = 2, .step = Breath, .ticks = kCommonTicks}, {.effect = 3, .step = Static, .ticks = kCommonTicks},
-    {.effect = 4, .step = Blink, .ticks = kCommonTicks},  {.effect = 6, .step = Wave2, .ticks = kCommonTicks},
-    {.effect = 7, .step = Wave, .ticks = kCommonTicks},   {.effect = 8, .step = Off, .ticks = kCommonTicks},
+void StripWave(Engine& e) { strip::StepStripWave(e, 6); }
+void PairWave(Engine& e) { strip::StepPairWave(e, 7); }
+
+constexpr Engine::EffectSlot kMousePad[] = {
+    {.effect = 0, .step = strip::StepPadFlow, .ticks = kCommonTicks},
+    {.effect = 1, .step = Spectrum, .ticks = kCommonTicks},
+    {.effect = 2, .step = Breath, .ticks = kCommonTicks},
+    {.effect = 3, .step = Static, .ticks = kCommonTicks},
+    {.effect = 4, .step = Blink, .ticks = kCommonTicks},
+    {.effect = 6, .step = StripWave, .ticks = kCommonTicks},
+    {.effect = 7, .step = PairWave, .ticks = kCommonTicks},
+    {.effect = 8, .step = Off, .ticks = kCommonTicks},
 };
+
+constexpr Engine::EffectSlot kHeadset[] = {
+    {.effect = 0, .step = strip::StepHeadsetFlow, .ticks = kCommonTicks},
+    {.effect = 1, .step = Spectrum, .ticks = kCommonTicks},
+    {.effect = 2, .step = Breath, .ticks = kCommonTicks},
+    {.effect = 3, .step = Static, .ticks = kCommonTicks},
+    {.effect = 4, .step = Blink, .ticks = kCommonTicks},
+    {.effect = 6, .step = StripWave, .ticks = kCommonTicks},
+    {.effect = 7, .step = PairWave, .ticks = kCommonTicks},
+    {.effect = 8, .step = Off, .ticks = kCommonTicks},
+};
+
+// Flow over `count` places (lights or groups); paint(g, entry) shows place g.
+template <typename Paint>
+void Flow(Engine& engine, const strip::FlowShape& shape, int count, Paint paint) {
+  const LightInfoData info = engine.GetLightInfo();
+  const uint8_t level = BrightnessOf(info.light);
+  if (info.multiColor != 0) {
+    const uint8_t phase = PhaseStep(info.fx, kWheelLength, engine.GetPhase(), 1);
+    engine.SetPhase(phase);
+    for (int g = 0; g < count; ++g)
+      paint(g, LightFrameEntry::Of(WheelAt(phase + shape.start + g * shape.wheelApart), level));
+    return;
+  }
+  // A wheel phase left by another effect is brought onto the curve.
+  const uint8_t phase =
+      PhaseStep(info.fx, kFlowLength, engine.GetPhase() % kFlowLength, static_cast<uint8_t>(shape.flowStep));
+  engine.SetPhase(phase);
+  for (int g = 0; g < count; ++g)
+    paint(g, LightFrameEntry::Of(CLightingEngine::StaticColour(info),
+                                 Scale(FlowAt(phase + shape.start + g * shape.flowApart), level)));
+}
+
+template <typename Each>
+void ForEachGroupLight(int group, Each each) {
+  for (int light : strip::kMouseGroupLights[group])
+    if (light >= 0) each(light);
+}
+
+// Starts a trigger when none is running in the first `count` places, so a
+// wave never stays dark for good.
+void KeepOneTrigger(CRippleState& ripple, int count) {
+  for (int p = 0; p < count; ++p)
+    if (ripple.Trigger(p) != 0) return;
+  ripple.SetTrigger(0, 1);
+}
+
+WheelColour ColourOf(const LightInfoData& info, int position) {
+  return info.multiColor != 0 ? WheelAt(position) : CLightingEngine::StaticColour(info);
+}
 
 }  // namespace
 
-std::span<const CLightingEngine::EffectSlot> KeyboardEffects() { return kKeyboard; }
 std::span<const CLightingEngine::EffectSlot> MouseEffects() { return kMouse; }
-std::span<const CLightingEngine::EffectSlot> LightStripEffects() { return kLightStrip; }
+std::span<const CLightingEngine::EffectSlot> MousePadEffects() { return kMousePad; }
+std::span<const CLightingEngine::EffectSlot> HeadsetEffects() { return kHeadset; }
 
-void StepColumnsWave(CLightingEngine& engine) {
-  using namespace lighting;
-  using namespace keyboard;
+namespace strip {
+
+const int kMouseGroupLights[kMouseGroups][3] = {{0, -1, 13}, {1, -1, 12}, {2, -1, 11}, {3, -1, 10},
+                                                {4, -1, 9},  {5, -1, 8},  {6, 14, 7}};
+
+void StepMouseFlow(CLightingEngine& engine) {
+  Flow(engine, {.wheelApart = 7, .flowStep = 1, .flowApart = 7, .start = 0}, kMouseGroups,
+       [&](int group, LightFrameEntry entry) {
+         ForEachGroupLight(group, [&](int light) { engine.Frame().Set(light, entry); });
+       });
+}
+
+void StepPadFlow(CLightingEngine& engine) {
+  Flow(engine, {.wheelApart = 7, .flowStep = 1, .flowApart = 7, .start = 1}, engine.Frame().Size(),
+       [&](int light, LightFrameEntry entry) { engine.Frame().Set(light, entry); });
+}
+
+void StepHeadsetFlow(CLightingEngine& engine) {
+  Flow(engine, {.wheelApart = 16, .flowStep = 3, .flowApart = 10, .start = 1}, engine.Frame().Size(),
+       [&](int light, LightFrameEntry entry) { engine.Frame().Set(light, entry); });
+}
+
+void StepMouseWave(CLightingEngine& engine) {
   const LightInfoData info = engine.GetLightInfo();
-  const uint8_t phase = PhaseStep(info.fx, kWheelLength, engine.GetPhase(), 1);
+  const uint8_t phase = PhaseStep(1, kWheelLength, engine.GetPhase(), 1);
   engine.SetPhase(phase);
+  CRippleState& ripple = engine.Ripple();
+  KeepOneTrigger(ripple, CRippleState::kTriggerCount);
+  ripple.SeedFromTriggers(9);
+  ripple.RotateTriggers(info.fx);
   const uint8_t level = BrightnessOf(info.light);
-  for (int column = 0; column < kGridColumns; ++column) {
-    const LightFrameEntry entry = info.multiColor ? LightFrameEntry::Of(WheelAt(phase + column * 7), level)
-                                                  : LightFrameEntry::Of(CLightingEngine::StaticColour(info),
-                                                                        Scale(FlowAt(phase + column * 4), level));
-    for (int row = 0; row < kGridRows; ++row) {
-      const uint8_t key = KeyAt(column, row);
-      if (key != kFirstNoKey) engine.Frame().Set(key, entry);
-    }
+  for (int group = 0; group < kMouseGroups; ++group) {
+    // Group g follows the ripple of the light the trigger at place g seeds.
+    const int rippleLevel = ripple.Decay(group + 1, 5);
+    const LightFrameEntry entry = LightFrameEntry::Of(ColourOf(info, phase + group * 12), Scale(level, rippleLevel));
+    ForEachGroupLight(group, [&](int light) { engine.Frame().Set(light, entry); });
   }
 }
 
+void StepMouseFade(CLightingEngine& engine) {
+  const LightInfoData info = engine.GetLightInfo();
+  const uint8_t level = BrightnessOf(info.light);
+  CLightingEngine::PerLight& lights = engine.Lights();
+  CRippleState& ripple = engine.Ripple();
+  // The lights start spread over the wheel.
+  if (lights.steps++ == 0)
+    for (size_t i = 0; i < lights.wheel.size(); ++i) lights.wheel[i] = static_cast<uint8_t>(i * 12 % kWheelLength);
+  for (int light = 0; light < engine.Frame().Size(); ++light) {
+    const auto i = static_cast<size_t>(light);
+    int value = ripple.Level(light);
+    if (lights.reaction[i] != 2) {
+      // Rising; a light at rest starts rising in its next colour.
+      if (lights.reaction[i] == 0) lights.wheel[i] = static_cast<uint8_t>((lights.wheel[i] + 16) % kWheelLength);
+      lights.reaction[i] = 1;
+      value = std::min(value + 15, 255);
+      if (value == 255) lights.reaction[i] = 2;
+    } else {
+      value = std::max(value - 15, 0);
+      if (value == 0) lights.reaction[i] = 0;
+    }
+    ripple.SetLevel(light, static_cast<uint8_t>(value));
+    engine.Frame().Set(light, LightFrameEntry::Of(ColourOf(info, lights.wheel[i]), Scale(level, value)));
+  }
+}
+
+void StepPairWave(CLightingEngine& engine, int curve) {
+  constexpr int kPairTriggers = 8;
+  const LightInfoData info = engine.GetLightInfo();
+  const uint8_t phase = PhaseStep(1, kWheelLength, engine.GetPhase(), 1);
+  engine.SetPhase(phase);
+  CRippleState& ripple = engine.Ripple();
+  CLightingEngine::PerLight& lights = engine.Lights();
+  if (lights.steps++ % 2 == 0) {
+    KeepOneTrigger(ripple, kPairTriggers);
+    ripple.SeedFromTriggers(CRippleState::kTriggerCount);
+    ripple.RotateTriggers(info.fx != 0 ? 0 : 1, kPairTriggers);
+  }
+  const uint8_t level = BrightnessOf(info.light);
+  for (int pair = 1; pair <= kPairCount; ++pair) {
+    const int value = ripple.Decay(pair, curve);
+    const LightFrameEntry entry = LightFrameEntry::Of(ColourOf(info, phase + pair * 12), Scale(level, value));
+    engine.Frame().Set(pair, entry);
+    engine.Frame().Set(2 * kPairCount + 1 - pair, entry);
+  }
+}
+
+void StepStripWave(CLightingEngine& engine, int curve) {
+  const LightInfoData info = engine.GetLightInfo();
+  const uint8_t phase = PhaseStep(1, kWheelLength, engine.GetPhase(), 1);
+  engine.SetPhase(phase);
+  CRippleState& ripple = engine.Ripple();
+  CLightingEngine::PerLight& lights = engine.Lights();
+  if (lights.steps++ % 2 == 0) {
+    KeepOneTrigger(ripple, CRippleState::kTriggerCount);
+    ripple.SeedFromTriggers(CRippleState::kTriggerCount);
+    ripple.RotateTriggers(info.fx);
+  }
+  // The trigger about to enter in the running direction.
+  const bool hold = ripple.Trigger(info.fx != 0 ? 0 : CRippleState::kTriggerCount - 1) != 0;
+  const uint8_t level = BrightnessOf(info.light);
+  for (int light = 0; light < engine.Frame().Size(); ++light) {
+    const auto i = static_cast<size_t>(light);
+    const int value = ripple.Decay(light, curve);
+    if (!hold) lights.wheel[i] = static_cast<uint8_t>((phase + light * 12) % kWheelLength);
+    engine.Frame().Set(light, LightFrameEntry::Of(ColourOf(info, lights.wheel[i]), Scale(level, value)));
+  }
+}
+
+}  // namespace strip
 }  // namespace koru

@@ -21,7 +21,31 @@ uint64_t SteadyMs() {
 
 }  // namespace
 
-CLightingEngine::CLightingEngine() : clock_(SteadyMs) {}
+namespace effect_input {
+
+AudioLevels AudioLevels::From(const int32_t* values, int count) {
+  AudioLevels block;
+  if (values == nullptr) return block;
+  const int kept = std::clamp(count, 0, kAudioLevelCount);
+  for (int i = 0; i < kept; ++i) block.levels[size_t(i)] = std::clamp(values[i], 0, kMaxAudioLevel);
+  return block;
+}
+
+AudioPeaks AudioPeaks::From(const int32_t* values, int count) {
+  AudioPeaks peaks;
+  if (values == nullptr) return peaks;
+  const int kept = std::clamp(count, 0, kAudioPeakCount);
+  for (int i = 0; i < kept; ++i) peaks.values[size_t(i)] = static_cast<uint8_t>(std::clamp(values[i], 0, 255));
+  return peaks;
+}
+
+}  // namespace effect_input
+
+CLightingEngine::CLightingEngine() : clock_(SteadyMs) {
+  // Both buffers keep their room, so draining allocates nothing.
+  inputs_.reserve(kMaxQueuedInputs);
+  draining_.reserve(kMaxQueuedInputs);
+}
 
 void CLightingEngine::SetLightCount(int count) {
   frame_.Resize(std::clamp(count, 0, kMaxLights));
@@ -48,10 +72,25 @@ void CLightingEngine::ReplaceLightList(std::vector<LightInfoData> records) {
   lightRecords_.Replace(std::move(records), clock_());
 }
 
-void CLightingEngine::ResetEffectState() {
+void CLightingEngine::SetAudioLightInfo(const AudioLightInfoData& info) {
+  std::lock_guard lock(lightInfoLock_);
+  audioLightInfo_ = info;
+}
+
+AudioLightInfoData CLightingEngine::GetAudioLightInfo() const {
+  std::lock_guard lock(lightInfoLock_);
+  return audioLightInfo_;
+}
+
+void CLightingEngine::ResetEffectState() { Queue(effect_input::Reset{}); }
+
+void CLightingEngine::ResetNow() {
   SetPhase(0);
   colorIndex_.store(0, kRelaxed);
   ripple_.Clear();
+  perLight_ = {};
+  ticks_ = 0;
+  if (setup_.kindEffects != nullptr) setup_.kindEffects->OnReset(GetLightInfo().selectItem);
 }
 
 // ---- Effect steps
@@ -130,25 +169,34 @@ void CLightingEngine::StepLightsOff() { frame_.Fill({}); }
 
 CLightThread::PassResult CLightingEngine::RunPass(const ChannelState& channel) {
   using Result = CLightThread::PassResult;
+  // Inputs never pile up for a later pass to replay, whatever the channel does.
+  DrainInputs();
   if (!channel.open) return Result::Idle;
   // The frame waits rather than interleave with a settings write.
   if (channel.busy || channel.syncMember) return Result::Ticked;
   // Nobody sees the picture (hidden or inactive window, another tab selected)
   // and the device runs its own effect: the animation rests and picks up
   // where it was.
-  if ((previewActive_.load(kRelaxed) == 0 || !pictureShown_.load(kRelaxed)) && !setup_.streamsFrames)
-    return Result::Idle;
+  const bool seen = previewActive_.load(kRelaxed) != 0 && pictureShown_.load(kRelaxed);
+  if (!seen && !setup_.streamsFrames) {
+    const EffectSlot* slot = SlotOf(GetLightInfo().selectItem);
+    if (slot == nullptr || !slot->streamed) return Result::Idle;
+  }
   AnimateOneTick();
   return Result::Ticked;
 }
 
+const CLightingEngine::EffectSlot* CLightingEngine::SlotOf(uint8_t effect) const {
+  const auto& table = setup_.effects;
+  const auto slot = std::find_if(table.begin(), table.end(), [&](const EffectSlot& s) { return s.effect == effect; });
+  return slot == table.end() ? nullptr : &*slot;
+}
+
 void CLightingEngine::AnimateOneTick() {
+  DrainInputs();
   ++ticks_;
   const LightInfoData info = GetLightInfo();
-  const auto& table = setup_.effects;
-  const auto slot =
-      std::find_if(table.begin(), table.end(), [&](const EffectSlot& s) { return s.effect == info.selectItem; });
-  if (slot != table.end()) {
+  if (const EffectSlot* slot = SlotOf(info.selectItem)) {
     if (ticks_ >= slot->ticks[static_cast<size_t>(ClampLevel(info.speed))]) {
       if (slot->step != nullptr) slot->step(*this);
       ticks_ = 0;
@@ -159,15 +207,47 @@ void CLightingEngine::AnimateOneTick() {
   if (setup_.playsLightRecords) lightRecords_.PlayPass(frame_, clock_());
 }
 
-void CLightingEngine::QueueKeyEvent(int led, bool pressed) {
-  std::lock_guard lock(keyEventLock_);
-  if (keyEvents_.size() == kMaxQueuedKeyEvents) keyEvents_.erase(keyEvents_.begin());
-  keyEvents_.push_back({led, pressed});
+void CLightingEngine::Queue(const Input& input) {
+  std::lock_guard lock(inputLock_);
+  // Whatever waited before a reset belongs to the effect that goes.
+  if (std::holds_alternative<effect_input::Reset>(input)) inputs_.clear();
+  if (inputs_.size() >= kMaxQueuedInputs) {
+    const bool resetFirst = std::holds_alternative<effect_input::Reset>(inputs_.front());
+    inputs_.erase(inputs_.begin() + (resetFirst ? 1 : 0));
+  }
+  inputs_.push_back(input);
 }
 
-std::vector<CLightingEngine::KeyEvent> CLightingEngine::TakeKeyEvents() {
-  std::lock_guard lock(keyEventLock_);
-  return std::exchange(keyEvents_, {});
+std::vector<CLightingEngine::Input> CLightingEngine::TakeInputs() {
+  std::lock_guard lock(inputLock_);
+  std::vector<Input> taken;
+  taken.swap(inputs_);
+  inputs_.reserve(kMaxQueuedInputs);
+  return taken;
+}
+
+void CLightingEngine::DrainInputs() {
+  draining_.clear();
+  {
+    std::lock_guard lock(inputLock_);
+    if (inputs_.empty()) return;
+    draining_.swap(inputs_);
+  }
+  IKindEffects* kind = setup_.kindEffects;
+  for (const Input& input : draining_) {
+    if (std::holds_alternative<effect_input::Reset>(input)) {
+      ResetNow();
+    } else if (kind == nullptr) {
+      continue;
+    } else if (const auto* key = std::get_if<effect_input::KeyEvent>(&input)) {
+      kind->OnKeyEvent(*key);
+    } else if (const auto* levels = std::get_if<effect_input::AudioLevels>(&input)) {
+      kind->OnAudioLevels(*levels);
+    } else if (const auto* peaks = std::get_if<effect_input::AudioPeaks>(&input)) {
+      kind->OnAudioPeaks(*peaks);
+    }
+  }
+  draining_.clear();
 }
 
 }  // namespace koru

@@ -131,6 +131,24 @@ TEST_F(ProfileLoadingTest, KeyboardColumnsWaveColoursEachGridColumnAlike) {
   EXPECT_EQ(keyboard.Frame().Get(KeyAt(3, 2)), (LightFrameEntry{9, 8, 7, Scale(FlowAt(12), 135)}));
 }
 
+TEST_F(ProfileLoadingTest, AnotherKeyboardEffectStartsAfreshAndTheSameOneGoesOn) {
+  ASSERT_EQ(keyboard.LoadCurrentProfile(), 1);
+  const auto load = [&](int effect) {
+    EditProfile(keyboard, [effect](Json::Value& device) { device["LightInfo"]["SelectItem"] = effect; });
+    ASSERT_EQ(keyboard.LoadCurrentProfile(), 1);
+    keyboard.Lighting().DrainInputs();
+  };
+  load(9);
+  keyboard.Lighting().QueueKeyEvent(44, true);
+  Animate(keyboard, 1);
+  ASSERT_TRUE(keyboard.Effects().AnyWave());
+  load(9);
+  EXPECT_TRUE(keyboard.Effects().AnyWave()) << "the same effect keeps its waves";
+  load(7);
+  EXPECT_FALSE(keyboard.Effects().AnyWave());
+  for (int key = 0; key < 170; ++key) ASSERT_EQ(keyboard.Ripple().Level(key), 0) << key;
+}
+
 TEST(KeyboardLayoutTest, EveryKeyOfTheMainBlockStandsInTheGridOnce) {
   using namespace koru::keyboard;
   std::array<int, kFirstNoKey> seen{};

@@ -163,13 +163,23 @@ TEST(LightingEnginePassTest, APassAnimatesOnlyWhenTheChannelIsFreeAndSomeoneLook
 
 }  // namespace
 
-TEST(LightingEngineKeyEventsTest, KeyEventsWaitInOrderAndTheOldestGoWhenTheQueueIsFull) {
-  koru::CLightingEngine engine;
-  const int queued = static_cast<int>(koru::CLightingEngine::kMaxQueuedKeyEvents) + 6;
-  for (int led = 0; led < queued; ++led) engine.QueueKeyEvent(led, led % 2 == 0);
-  const auto events = engine.TakeKeyEvents();
-  ASSERT_EQ(events.size(), koru::CLightingEngine::kMaxQueuedKeyEvents);
-  EXPECT_EQ(events.front(), (koru::CLightingEngine::KeyEvent{6, true}));
-  EXPECT_EQ(events.back(), (koru::CLightingEngine::KeyEvent{queued - 1, false}));
-  EXPECT_TRUE(engine.TakeKeyEvents().empty());
+TEST(LightingEngineInputsTest, InputsWaitInOrderTheOldestGoWhenFullAndAResetDropsWhatCameBefore) {
+  using koru::CLightingEngine;
+  namespace in = koru::effect_input;
+  CLightingEngine engine;
+  const int queued = static_cast<int>(CLightingEngine::kMaxQueuedInputs) + 6;
+  for (int key = 0; key < queued; ++key) engine.QueueKeyEvent(key, key % 2 == 0);
+  auto inputs = engine.TakeInputs();
+  ASSERT_EQ(inputs.size(), CLightingEngine::kMaxQueuedInputs);
+  EXPECT_EQ(std::get<in::KeyEvent>(inputs.front()), (in::KeyEvent{6, true}));
+  EXPECT_EQ(std::get<in::KeyEvent>(inputs.back()), (in::KeyEvent{queued - 1, false}));
+  EXPECT_TRUE(engine.TakeInputs().empty());
+
+  engine.QueueKeyEvent(1, true);
+  engine.ResetEffectState();
+  for (int key = 0; key < queued; ++key) engine.QueueKeyEvent(key, true);
+  inputs = engine.TakeInputs();
+  ASSERT_EQ(inputs.size(), CLightingEngine::kMaxQueuedInputs);
+  EXPECT_TRUE(std::holds_alternative<in::Reset>(inputs.front())) << "a pending reset is never dropped";
+  EXPECT_EQ(std::get<in::KeyEvent>(inputs[1]), (in::KeyEvent{7, true}));
 }
