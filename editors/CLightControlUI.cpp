@@ -98,7 +98,8 @@ void CLightControlUI::OwnOptionGroups() {
   if (groupsOwned_) return;
   groupsOwned_ = true;
   static int panels = 0;
-  const std::string suffix = "#" + std::to_string(++panels);
+  std::string suffix = "#";
+  suffix.append(std::to_string(++panels));
   for (CControlUI* control : CPaintManagerUI::FindSubControlsByClass(this, std::string(DUI_CTR_OPTION) + "UI")) {
     auto* option = static_cast<COptionUI*>(control->GetInterface(DUI_CTR_OPTION));
     if (option != nullptr && !option->GetGroup().empty()) option->SetGroup(option->GetGroup() + suffix);
