@@ -693,9 +693,10 @@ void CKeyboardEffects::AudioAlternatingBars(const AudioTerms& terms) {
   for (int r = 0; r < kGridRows; ++r) {
     const int quiet = Quietness(bands[r]) * kGridColumns / 600;
     const bool even = r % 2 == 0;
-    // Only columns inside the grid are driven.
+    // Odd rows mirror the even ones (columns 0..22 - quiet), so silence
+    // drives no column in either; only columns inside the grid are driven.
     const int first = even ? quiet : 0;
-    const int last = even ? kGridColumns - 1 : std::min(kGridColumns - quiet, kGridColumns - 1);
+    const int last = even ? kGridColumns - 1 : kGridColumns - 1 - quiet;
     for (int c = 0; c < kGridColumns; ++c) {
       const uint8_t key = KeyAt(c, r);
       if (key == kFirstNoKey) continue;

@@ -293,7 +293,7 @@ TEST_F(KeyboardEffectsTest, Effect19ShowsTheCustomColoursAtTheBrightness) {
 
 TEST_F(KeyboardEffectsTest, SilenceDrivesNoKeyInTheBarAndRingStyles) {
   Select(29);
-  for (uint8_t mode : {0, 1, 3, 4, 5}) {
+  for (uint8_t mode : {0, 1, 3, 4, 5, 6}) {
     Audio(mode);
     engine.Ripple().Clear();
     effects.StepAudio();  // no block: silence
