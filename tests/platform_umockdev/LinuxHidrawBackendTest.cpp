@@ -13,7 +13,7 @@
 #include "catalogue/UdevChangeWatch.h"
 #include "platform/hid/LinuxHidrawBackend.h"
 #include "sim/ReportDescriptors.h"
-#include "tests/platform_umockdev/UmockdevTestbed.h"
+#include "tests/platform_umockdev/UmockdevFixture.h"
 #include "tests/support/WaitUntil.h"
 
 namespace koru::hid {
@@ -28,17 +28,13 @@ constexpr char kConsumerPath[] =
 constexpr char kNode[] = "/dev/hidraw1";
 constexpr size_t kCommandReportBytes = 64;  // report ID 4 and 63 data bytes
 
-class LinuxHidrawBackendUmockdevTest : public testing::Test {
+class LinuxHidrawBackendUmockdevTest : public test::UmockdevFixture {
  protected:
   void SetUp() override {
-    if (!test::UmockdevTestbed::Available()) {
-      GTEST_SKIP()
-          << "umockdev's preload library is not loaded in this process (it comes with Debian's umockdev package)";
-    }
-    testbed_.emplace();
-    std::string error;
-    ASSERT_TRUE(testbed_->AddRecord("keyboard-cable.umockdev", &error)) << error;
-    ASSERT_TRUE(testbed_->AddRecord("keyboard-receiver.umockdev", &error)) << error;
+    UmockdevFixture::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(Add("keyboard-cable.umockdev"));
+    ASSERT_NO_FATAL_FAILURE(Add("keyboard-receiver.umockdev"));
     ASSERT_TRUE(testbed_->PassBytesUnaltered(kNode));
   }
 
@@ -56,7 +52,6 @@ class LinuxHidrawBackendUmockdevTest : public testing::Test {
     ASSERT_EQ(write(fd, report.data(), report.size()), static_cast<ssize_t>(report.size())) << errno;
   }
 
-  std::optional<test::UmockdevTestbed> testbed_;
   LinuxHidrawBackend backend_;
 };
 
