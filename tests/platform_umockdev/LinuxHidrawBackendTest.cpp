@@ -139,13 +139,7 @@ TEST_F(LinuxHidrawBackendUmockdevTest, TheUdevWatchSeesTheKeyboardUnpluggedAndPl
   std::string error;
   std::string node = test::UmockdevTestbed::RecordDevice("keyboard-cable.umockdev", kNodeDevpath, &error);
   ASSERT_FALSE(node.empty()) << error;
-  for (auto [from, to] :
-       {std::pair<std::string, std::string>{"hidraw1", "hidraw4"}, {"MINOR=1", "MINOR=4"}, {"241:1", "241:4"}}) {
-    for (size_t at = node.find(from); at != std::string::npos; at = node.find(from, at + to.size())) {
-      node.replace(at, from.size(), to);
-    }
-  }
-  ASSERT_TRUE(testbed_->AddDevices(node, &error)) << error;
+  ASSERT_TRUE(testbed_->AddDevices(test::UmockdevTestbed::RenumberedNode(node, 1, 4), &error)) << error;
   const std::string renamedSyspath = nodeSyspath.substr(0, nodeSyspath.size() - 1) + "4";
   testbed_->Uevent(renamedSyspath, "add");
   ASSERT_TRUE(test::WaitUntil([&] { return watch->Changed(); }));

@@ -84,6 +84,17 @@ std::string UmockdevTestbed::RecordDevice(const std::string& fileName, const std
   return text.substr(start, end == std::string::npos ? std::string::npos : end - start + 1);
 }
 
+std::string UmockdevTestbed::RenumberedNode(std::string device, int from, int to) {
+  const std::string a = std::to_string(from), b = std::to_string(to);
+  for (auto [old, renamed] :
+       {std::pair{"hidraw" + a, "hidraw" + b}, {"MINOR=" + a, "MINOR=" + b}, {":" + a + "\n", ":" + b + "\n"}}) {
+    for (size_t at = device.find(old); at != std::string::npos; at = device.find(old, at + renamed.size())) {
+      device.replace(at, old.size(), renamed);
+    }
+  }
+  return device;
+}
+
 void UmockdevTestbed::RemoveDevice(const std::string& syspath) {
   umockdev_testbed_remove_device(testbed_, syspath.c_str());
 }

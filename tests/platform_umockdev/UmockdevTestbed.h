@@ -27,6 +27,10 @@ class UmockdevTestbed {
   // The one device of such a record whose "P:" line names `devpath` ("/devices/..."),
   // in umockdev's format; "" with `error` set when there is none.
   static std::string RecordDevice(const std::string& fileName, const std::string& devpath, std::string* error);
+  // A hidraw node's device (as RecordDevice gives it) under another node number,
+  // as when the kernel numbers it anew on replugging: umockdev cannot bring a
+  // removed node back under its old name (its link stays behind).
+  static std::string RenumberedNode(std::string device, int from, int to);
   // Adds devices given in umockdev's format (no comments); their parents must be there.
   bool AddDevices(const std::string& text, std::string* error);
   // Removes a device and everything below it ("/sys/devices/..." or "/devices/...").
