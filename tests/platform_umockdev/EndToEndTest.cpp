@@ -2,6 +2,7 @@
 // simulated firmware (NodeFirmwareBridge): the scanner finds it, the device
 // channel reads it, and koructl, started under umockdev's preload, does too.
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,6 +77,7 @@ struct ToolRun {
 // are inherited). `withoutFileAccessOverride`: as root, without the
 // capabilities that let root open any file, so a node's mode counts as for a user.
 ToolRun RunKoructl(const std::vector<std::string>& arguments, bool withoutFileAccessOverride = false) {
+  fflush(nullptr);
   std::vector<std::string> argv = {KORU_KORUCTL};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<char*> pointers;
@@ -89,9 +91,10 @@ ToolRun RunKoructl(const std::vector<std::string>& arguments, bool withoutFileAc
     dup2(out[1], STDERR_FILENO);
     close(out[0]);
     close(out[1]);
-    if (withoutFileAccessOverride && geteuid() == 0 &&
-        (prctl(PR_CAPBSET_DROP, 1 /* CAP_DAC_OVERRIDE */, 0, 0, 0) != 0 ||
-         prctl(PR_CAPBSET_DROP, 2 /* CAP_DAC_READ_SEARCH */, 0, 0, 0) != 0))
+    // Root's program would get the capabilities back from the bounding set.
+    if (withoutFileAccessOverride && (!test::DropPermissionOverride() ||
+                                      (geteuid() == 0 && (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
+                                                          prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0))))
       _exit(126);
     execv(pointers[0], pointers.data());
     _exit(127);
@@ -150,6 +153,21 @@ TEST_F(KeyboardOnNodeTest, KoructlInfoReadsItThroughTheRealBackend) {
   const std::string keys =
       "keys/buttons:        " + std::to_string(ReadSimulatedKeyboard().info[info::kKeyCount]) + "\n";
   EXPECT_NE(run.output.find(keys), std::string::npos) << run.output;
+}
+
+// A user without the udev rules: the node is there but refuses to open. What
+// koructl says must lead to the rules, not blame the device for not answering.
+TEST_F(KeyboardOnNodeTest, KoructlNamesTheUdevRulesWhenTheNodeRefusesTheUser) {
+  ASSERT_TRUE(testbed_->DenyAccess(kNode));
+  for (const char* command : {"info", "list"}) {
+    SCOPED_TRACE(command);
+    const ToolRun run = RunKoructl({command}, true);
+    EXPECT_EQ(run.exitCode, std::string(command) == "info" ? 4 : 0) << run.output;
+    EXPECT_NE(run.output.find("install the udev rules"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Devices, real and simulated"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("no answer"), std::string::npos) << run.output;
+  }
+  EXPECT_EQ(bridge_->RequestsServed(), 0);
 }
 
 }  // namespace

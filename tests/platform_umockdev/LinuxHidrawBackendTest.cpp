@@ -189,10 +189,12 @@ TEST_F(LinuxHidrawBackendUmockdevTest, ReadsOnlyTheReportsOfItsCollection) {
 }
 
 TEST_F(LinuxHidrawBackendUmockdevTest, ANodeWithoutPermissionIsRefusedAsSuch) {
-  if (geteuid() == 0) GTEST_SKIP() << "root opens any node whatever its mode";
   ASSERT_TRUE(testbed_->DenyAccess(kNode));
   OpenError error = OpenError::None;
-  EXPECT_FALSE(backend_.Open(kVendorPath, OpenMode{.read = true, .write = true}, &error));
+  std::unique_ptr<Connection> connection;
+  ASSERT_TRUE(test::RunWithoutPermissionOverride(
+      [&] { connection = backend_.Open(kVendorPath, OpenMode{.read = true, .write = true}, &error); }));
+  EXPECT_FALSE(connection);
   EXPECT_EQ(error, OpenError::AccessDenied);
 }
 

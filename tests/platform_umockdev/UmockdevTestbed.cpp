@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -11,6 +12,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "tests/support/SourceDir.h"
 
@@ -142,6 +144,31 @@ int UmockdevTestbed::UnreadBytes(const std::string& devnode) {
   if (syscall(SYS_ioctl, fd, FIONREAD, &pending) != 0) pending = -1;
   close(fd);
   return pending;
+}
+
+}  // namespace koru::test
+
+namespace koru::test {
+
+bool DropPermissionOverride() {
+  // The raw calls: they change the calling thread alone, and are safe between fork and exec.
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  constexpr uint32_t kOverride = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+  data[0].effective &= ~kOverride;
+  data[0].inheritable &= ~kOverride;
+  return syscall(SYS_capset, &header, data) == 0;
+}
+
+bool RunWithoutPermissionOverride(const std::function<void()>& body) {
+  bool dropped = false;
+  std::thread plain([&] {
+    dropped = DropPermissionOverride();
+    if (dropped) body();
+  });
+  plain.join();
+  return dropped;
 }
 
 }  // namespace koru::test

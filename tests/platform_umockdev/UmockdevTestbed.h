@@ -2,6 +2,7 @@
 // One umockdev test bed for a test: the emulated sysfs, udev database and /dev
 // nodes that the process sees while it lives (the process runs under umockdev's
 // preload library, see UmockdevMain.cpp).
+#include <functional>
 #include <string>
 
 typedef struct _UMockdevTestbed UMockdevTestbed;
@@ -56,6 +57,15 @@ class UmockdevTestbed {
 
   UMockdevTestbed* testbed_;
 };
+
+// Runs `body` on a thread of its own without root's override of file
+// permissions, so that a node's mode counts as it does for a user; false when
+// the override could not be dropped. (Capabilities belong to a thread: the
+// rest of the process keeps them.)
+bool RunWithoutPermissionOverride(const std::function<void()>& body);
+// The same for the calling thread, and for a program it executes as root when
+// the override is also gone from the bounding set.
+bool DropPermissionOverride();
 
 // A record's text with comment lines and leading blank lines dropped, as umockdev parses it.
 std::string StripRecordComments(const std::string& text);
