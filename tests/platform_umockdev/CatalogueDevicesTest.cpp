@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ struct RecordCase {
   sim::Appearance appearance;
   std::vector<ExpectedPath> paths;
 };
+
+// Names the case in test listings.
+void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.record; }
 
 // The maker's two-interface devices: the boot interface, then four collections.
 std::vector<ExpectedPath> TwoInterfaces(const std::string& ids, int firstNode, int commandRow) {
