@@ -68,6 +68,8 @@ KeyboardReading ReadSimulatedKeyboard() {
   return reading;
 }
 
+constexpr int kCannotDropOverride = 126;
+
 struct ToolRun {
   int exitCode = -1;
   std::string output;  // standard output and error
@@ -95,7 +97,7 @@ ToolRun RunKoructl(const std::vector<std::string>& arguments, bool withoutFileAc
     if (withoutFileAccessOverride && (!test::DropPermissionOverride() ||
                                       (geteuid() == 0 && (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
                                                           prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0))))
-      _exit(126);
+      _exit(kCannotDropOverride);
     execv(pointers[0], pointers.data());
     _exit(127);
   }
@@ -162,6 +164,8 @@ TEST_F(KeyboardOnNodeTest, KoructlNamesTheUdevRulesWhenTheNodeRefusesTheUser) {
   for (const char* command : {"info", "list"}) {
     SCOPED_TRACE(command);
     const ToolRun run = RunKoructl({command}, true);
+    if (run.exitCode == kCannotDropOverride)
+      GTEST_SKIP() << "root's override of file permissions cannot be given up here";
     EXPECT_EQ(run.exitCode, std::string(command) == "info" ? 4 : 0) << run.output;
     EXPECT_NE(run.output.find("install the udev rules"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Devices, real and simulated"), std::string::npos) << run.output;

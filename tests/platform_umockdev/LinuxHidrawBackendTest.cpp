@@ -192,8 +192,10 @@ TEST_F(LinuxHidrawBackendUmockdevTest, ANodeWithoutPermissionIsRefusedAsSuch) {
   ASSERT_TRUE(testbed_->DenyAccess(kNode));
   OpenError error = OpenError::None;
   std::unique_ptr<Connection> connection;
-  ASSERT_TRUE(test::RunWithoutPermissionOverride(
-      [&] { connection = backend_.Open(kVendorPath, OpenMode{.read = true, .write = true}, &error); }));
+  if (!test::RunWithoutPermissionOverride(
+          [&] { connection = backend_.Open(kVendorPath, OpenMode{.read = true, .write = true}, &error); })) {
+    GTEST_SKIP() << "root's override of file permissions cannot be given up here";
+  }
   EXPECT_FALSE(connection);
   EXPECT_EQ(error, OpenError::AccessDenied);
 }
