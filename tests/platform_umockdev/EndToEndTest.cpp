@@ -29,44 +29,67 @@
 namespace koru {
 namespace {
 
-constexpr char kNode[] = "/dev/hidraw1";
-constexpr char kCommandPath[] =
-    R"(\\?\hid#vid_320f&pid_5055&mi_01&col04#hidraw1#{4d1e55b2-f16f-11cf-88cb-001111000030})";
+// One of the maker's devices on one route, and its command interface's slot.
+struct Route {
+  const char* record;
+  const char* node;  // interface 1
+  sim::SimModel model;
+  sim::Appearance appearance;
+  int row;
+  size_t recordLength;  // what a profile's settings record is read as
+};
 
-// What the program reads of a keyboard: its information block and the record of profile 0.
-struct KeyboardReading {
+bool ViaReceiver(const Route& route) { return route.appearance == sim::Appearance::Receiver; }
+
+// What the program reads of a device: its information block and the settings record of profile 0.
+struct Reading {
   std::array<uint8_t, info::kSize> info{};
-  std::vector<uint8_t> record = std::vector<uint8_t>(settings::kKeyboard.readLength);
+  std::vector<uint8_t> record;
   int result = -1;
 };
 
-KeyboardReading ReadKeyboard(const std::string& path) {
-  KeyboardReading reading;
+// Through the channel as the main window opens it on attach.
+Reading ReadDevice(const std::string& path, const Route& route) {
+  Reading reading;
+  reading.record.resize(route.recordLength);
   CDeviceChannel channel;
-  if (!channel.OpenEndpoint(false, path, CDeviceChannel::kCableMode)) return reading;
+  const bool receiver = ViaReceiver(route);
+  const int mode = route.model == sim::SimModel::MousePad ? 0
+                   : receiver                             ? CDeviceChannel::kReceiverMode
+                                                          : CDeviceChannel::kCableMode;
+  if (!channel.OpenEndpoint(receiver, path, mode)) return reading;
   const SessionResult session = RunInSession(channel, [&] {
     const int r = ReadDeviceInfo(channel, reading.info.data());
     return r != result::kSuccess ? r : ReadProfileData(channel, reading.record.data(), reading.record.size(), 0);
   });
   reading.result = session.begin != result::kSuccess ? session.begin : session.body;
-  channel.CloseEndpoint(false);
+  channel.CloseEndpoint(receiver);
   return reading;
 }
 
-// The same keyboard on the virtual bus, as the program reads it there.
-KeyboardReading ReadSimulatedKeyboard() {
+// The same device on the virtual bus, as the program reads it there.
+Reading ReadSimulatedDevice(const Route& route) {
   auto bus = std::make_shared<hid::VirtualHidBus>();
   test::ScopedHidBackends backends{{bus}};
-  auto keyboard = sim::SimulatedDevice::Create(sim::SimModel::Keyboard, bus);
-  keyboard->SetFirmware(sim::MakeDeviceFirmware(keyboard));
-  keyboard->PlugCable();
+  auto device = sim::SimulatedDevice::Create(route.model, bus);
+  device->SetFirmware(sim::MakeDeviceFirmware(device));
+  if (ViaReceiver(route)) {
+    device->PlugReceiver();
+  } else {
+    device->PlugCable();
+  }
   std::string path;
-  for (const std::string& p : bus->PathsOf(*keyboard->CableId()))
+  for (const std::string& p : bus->PathsOf(*(ViaReceiver(route) ? device->ReceiverId() : device->CableId())))
     if (p.find("&col04#") != std::string::npos) path = p;
-  KeyboardReading reading = ReadKeyboard(path);
-  keyboard->UnplugCable();
+  Reading reading = ReadDevice(path, route);
+  device->UnplugCable();
+  device->UnplugReceiver();
   return reading;
 }
+
+constexpr Route kKeyboardByCable{
+    "keyboard-cable.umockdev",     "/dev/hidraw1", sim::SimModel::Keyboard, sim::Appearance::Cable, 0,
+    settings::kKeyboard.readLength};
 
 constexpr int kCannotDropOverride = 126;
 
@@ -120,8 +143,8 @@ class KeyboardOnNodeTest : public test::UmockdevFixture {
   void SetUp() override {
     UmockdevFixture::SetUp();
     if (IsSkipped()) return;
-    ASSERT_NO_FATAL_FAILURE(Add("keyboard-cable.umockdev"));
-    bridge_ = std::make_unique<test::NodeFirmwareBridge>(*testbed_, kNode, sim::SimModel::Keyboard);
+    ASSERT_NO_FATAL_FAILURE(Add(kKeyboardByCable.record));
+    bridge_ = std::make_unique<test::NodeFirmwareBridge>(*testbed_, kKeyboardByCable.node, sim::SimModel::Keyboard);
     ASSERT_TRUE(bridge_->Start());
   }
   void TearDown() override { bridge_.reset(); }
@@ -129,23 +152,47 @@ class KeyboardOnNodeTest : public test::UmockdevFixture {
   std::unique_ptr<test::NodeFirmwareBridge> bridge_;
 };
 
-TEST_F(KeyboardOnNodeTest, TheScannerFindsItAndTheChannelReadsItAsOnTheVirtualBus) {
-  const KeyboardReading expected = ReadSimulatedKeyboard();
-  ASSERT_EQ(expected.result, result::kSuccess);
+// Each of the maker's devices, by cable and through a receiver (whose channel
+// cuts blocks smaller), read through the real backend.
+class DeviceOnNodeTest : public test::UmockdevFixture, public testing::WithParamInterface<Route> {};
 
+void PrintTo(const Route& route, std::ostream* out) { *out << route.record; }
+
+TEST_P(DeviceOnNodeTest, TheScannerFindsItAndTheChannelReadsItAsOnTheVirtualBus) {
+  const Route& route = GetParam();
+  const Reading expected = ReadSimulatedDevice(route);
+  ASSERT_EQ(expected.result, result::kSuccess) << ExchangeResultName(expected.result);
+
+  ASSERT_NO_FATAL_FAILURE(Add(route.record));
+  test::NodeFirmwareBridge bridge(*testbed_, route.node, route.model, route.appearance);
+  ASSERT_TRUE(bridge.Start());
   test::ScopedHidBackends backends{{std::make_shared<hid::LinuxHidrawBackend>()}};
   CInterfaceSlotList slots;
   test::RecordingSink sink;
   CDeviceScanner scanner(slots, sink);
   ASSERT_TRUE(scanner.ScanOnce());
-  ASSERT_EQ(slots.PathOf(0), kCommandPath);
+  const std::string path = slots.PathOf(route.row);
+  ASSERT_NE(path.find(std::string("&col04#") + (route.node + 5) + "#"), std::string::npos) << path;
 
-  const KeyboardReading read = ReadKeyboard(slots.PathOf(0));
+  const Reading read = ReadDevice(path, route);
   ASSERT_EQ(read.result, result::kSuccess) << ExchangeResultName(read.result);
-  EXPECT_GT(bridge_->RequestsServed(), 0);
+  EXPECT_GT(bridge.RequestsServed(), 0);
   EXPECT_EQ(read.info, expected.info);
   EXPECT_EQ(read.record, expected.record);
 }
+
+INSTANTIATE_TEST_SUITE_P(Routes, DeviceOnNodeTest,
+                         testing::Values(kKeyboardByCable,
+                                         Route{"mouse-receiver.umockdev", "/dev/hidraw7", sim::SimModel::Mouse,
+                                               sim::Appearance::Receiver, 6, settings::kMouse.readLength},
+                                         Route{"mousepad.umockdev", "/dev/hidraw9", sim::SimModel::MousePad,
+                                               sim::Appearance::Cable, 8, settings::kMousePad.readLength}),
+                         [](const testing::TestParamInfo<Route>& info) {
+                           std::string name = info.param.record;
+                           name = name.substr(0, name.find('.'));
+                           std::erase(name, '-');
+                           return name;
+                         });
 
 TEST_F(KeyboardOnNodeTest, KoructlInfoReadsItThroughTheRealBackend) {
   const ToolRun run = RunKoructl({"info"});
@@ -153,14 +200,14 @@ TEST_F(KeyboardOnNodeTest, KoructlInfoReadsItThroughTheRealBackend) {
   EXPECT_NE(run.output.find("keyboard by cable\n"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("simulat"), std::string::npos) << run.output;
   const std::string keys =
-      "keys/buttons:        " + std::to_string(ReadSimulatedKeyboard().info[info::kKeyCount]) + "\n";
+      "keys/buttons:        " + std::to_string(ReadSimulatedDevice(kKeyboardByCable).info[info::kKeyCount]) + "\n";
   EXPECT_NE(run.output.find(keys), std::string::npos) << run.output;
 }
 
 // A user without the udev rules: the node is there but refuses to open. What
 // koructl says must lead to the rules, not blame the device for not answering.
 TEST_F(KeyboardOnNodeTest, KoructlNamesTheUdevRulesWhenTheNodeRefusesTheUser) {
-  ASSERT_TRUE(testbed_->DenyAccess(kNode));
+  ASSERT_TRUE(testbed_->DenyAccess(kKeyboardByCable.node));
   for (const char* command : {"info", "list"}) {
     SCOPED_TRACE(command);
     const ToolRun run = RunKoructl({command}, true);

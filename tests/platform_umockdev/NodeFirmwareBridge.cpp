@@ -13,13 +13,19 @@
 
 namespace koru::test {
 
-NodeFirmwareBridge::NodeFirmwareBridge(UmockdevTestbed& testbed, std::string devnode, sim::SimModel model)
+NodeFirmwareBridge::NodeFirmwareBridge(UmockdevTestbed& testbed, std::string devnode, sim::SimModel model,
+                                       sim::Appearance appearance)
     : testbed_(testbed),
       devnode_(std::move(devnode)),
       bus_(std::make_shared<hid::VirtualHidBus>()),
-      device_(sim::SimulatedDevice::Create(model, bus_)) {
+      device_(sim::SimulatedDevice::Create(model, bus_)),
+      appearance_(appearance) {
   device_->SetFirmware(sim::MakeDeviceFirmware(device_));
-  device_->PlugCable();
+  if (appearance_ == sim::Appearance::Receiver) {
+    device_->PlugReceiver();
+  } else {
+    device_->PlugCable();
+  }
 }
 
 NodeFirmwareBridge::~NodeFirmwareBridge() {
@@ -33,14 +39,15 @@ NodeFirmwareBridge::~NodeFirmwareBridge() {
   if (answerThread_.joinable()) answerThread_.join();
   if (stop_ >= 0) close(stop_);
   device_->UnplugCable();
+  device_->UnplugReceiver();
 }
 
 bool NodeFirmwareBridge::Start() {
   deviceSide_ = testbed_.DeviceSide(devnode_);
   if (deviceSide_ < 0 || !testbed_.PassBytesUnaltered(devnode_)) return false;
-  const auto cable = device_->CableId();
-  if (!cable) return false;
-  for (const std::string& path : bus_->PathsOf(*cable)) {
+  const auto id = appearance_ == sim::Appearance::Receiver ? device_->ReceiverId() : device_->CableId();
+  if (!id) return false;
+  for (const std::string& path : bus_->PathsOf(*id)) {
     if (path.find("&mi_01&col04#") == std::string::npos) continue;
     hid::OpenError error = hid::OpenError::None;
     command_ = bus_->Open(path, hid::OpenMode{.read = true, .write = true}, &error);

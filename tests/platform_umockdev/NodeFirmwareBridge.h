@@ -20,10 +20,11 @@ namespace koru::test {
 
 class NodeFirmwareBridge {
  public:
-  // `devnode` is the node of the device's interface 1 ("/dev/hidraw1");
-  // the device is plugged by cable with its factory firmware. Nothing runs
-  // until Start.
-  NodeFirmwareBridge(UmockdevTestbed& testbed, std::string devnode, sim::SimModel model);
+  // `devnode` is the node of the device's interface 1 ("/dev/hidraw1"); the
+  // device is plugged by cable or through its receiver (`appearance`) with its
+  // factory firmware. Nothing runs until Start.
+  NodeFirmwareBridge(UmockdevTestbed& testbed, std::string devnode, sim::SimModel model,
+                     sim::Appearance appearance = sim::Appearance::Cable);
   // Stops both threads and waits for them.
   ~NodeFirmwareBridge();
   NodeFirmwareBridge(const NodeFirmwareBridge&) = delete;
@@ -44,6 +45,7 @@ class NodeFirmwareBridge {
   const std::string devnode_;
   std::shared_ptr<hid::VirtualHidBus> bus_;
   std::shared_ptr<sim::SimulatedDevice> device_;
+  const sim::Appearance appearance_;
   std::unique_ptr<hid::Connection> command_;
   int deviceSide_ = -1;
   int stop_ = -1;  // eventfd: wakes the request thread
