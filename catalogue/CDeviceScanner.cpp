@@ -5,8 +5,9 @@
 #include "catalogue/DeviceCatalogue.h"
 #include "platform/DebugOutput.h"
 
-CDeviceScanner::CDeviceScanner(CInterfaceSlotList& slots, IDeviceEventSink& sink, std::chrono::milliseconds period)
-    : slots_(slots), sink_(sink), period_(period) {}
+CDeviceScanner::CDeviceScanner(CInterfaceSlotList& slots, IDeviceEventSink& sink, std::chrono::milliseconds period,
+                               std::chrono::milliseconds listingSafetyInterval)
+    : slots_(slots), sink_(sink), period_(period), lister_(listingSafetyInterval) {}
 
 CDeviceScanner::~CDeviceScanner() { Stop(); }
 

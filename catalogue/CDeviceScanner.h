@@ -21,7 +21,9 @@ class CDeviceScanner {
   static constexpr std::chrono::milliseconds kDefaultPeriod{100};
 
   // The slot list and the sink must outlive the scanner.
-  CDeviceScanner(CInterfaceSlotList& slots, IDeviceEventSink& sink, std::chrono::milliseconds period = kDefaultPeriod);
+  // `listingSafetyInterval`: see InterfaceLister.
+  CDeviceScanner(CInterfaceSlotList& slots, IDeviceEventSink& sink, std::chrono::milliseconds period = kDefaultPeriod,
+                 std::chrono::milliseconds listingSafetyInterval = koru::InterfaceLister::kSafetyInterval);
   // Stops and joins the thread.
   ~CDeviceScanner();
   CDeviceScanner(const CDeviceScanner&) = delete;

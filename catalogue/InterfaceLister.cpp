@@ -12,15 +12,15 @@ struct InterfaceLister::Source {
   bool listed = false;
   Clock::time_point listedAt;
 
-  bool NeedsListing(Clock::time_point now) {
+  bool NeedsListing(Clock::time_point now, std::chrono::milliseconds safetyInterval) {
     if (!watch || !listed) return true;
     // The watch is drained even when the safety interval decides.
     const bool changed = watch->Changed();
-    return changed || now - listedAt >= kSafetyInterval;
+    return changed || now - listedAt >= safetyInterval;
   }
 };
 
-InterfaceLister::InterfaceLister() = default;
+InterfaceLister::InterfaceLister(std::chrono::milliseconds safetyInterval) : safetyInterval_(safetyInterval) {}
 InterfaceLister::~InterfaceLister() = default;
 
 void InterfaceLister::Follow(const std::vector<std::shared_ptr<hid::Backend>>& backends) {
@@ -47,7 +47,7 @@ bool InterfaceLister::List(std::vector<std::string>& paths) {
   const Clock::time_point now = Clock::now();
   std::vector<hid::InterfaceInfo> interfaces;
   for (Source& source : sources_) {
-    if (source.NeedsListing(now)) {
+    if (source.NeedsListing(now, safetyInterval_)) {
       interfaces.clear();
       if (!source.backend->Enumerate(interfaces)) {
         source.listed = false;

@@ -19,7 +19,9 @@ class InterfaceLister {
   using Clock = std::chrono::steady_clock;
   static constexpr std::chrono::milliseconds kSafetyInterval{2000};
 
-  InterfaceLister();
+  // `safetyInterval`: how long a hidraw listing is kept while udev reports no
+  // change (a test that must see udev's events at work makes it long).
+  explicit InterfaceLister(std::chrono::milliseconds safetyInterval = kSafetyInterval);
   ~InterfaceLister();
   InterfaceLister(const InterfaceLister&) = delete;
   InterfaceLister& operator=(const InterfaceLister&) = delete;
@@ -31,6 +33,7 @@ class InterfaceLister {
  private:
   struct Source;
   void Follow(const std::vector<std::shared_ptr<hid::Backend>>& backends);
+  const std::chrono::milliseconds safetyInterval_;
   std::vector<Source> sources_;
 };
 

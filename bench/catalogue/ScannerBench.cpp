@@ -62,8 +62,11 @@ void UseProgramBackends() {
 
 // One scanner pass in steady state: the slots of the attached devices are
 // taken, the receivers' are free, so every pass enumerates and probes.
+// Arg 2: hidraw only, listed on every pass as when udev reports a change each
+// time (under umockdev with the catalogue's records: see umockdev-scan.sh).
 void BM_ScanPass(benchmark::State& state) {
-  const bool simulate = state.range(0) != 0;
+  const bool simulate = state.range(0) == 1;
+  const bool listEveryPass = state.range(0) == 2;
   if (simulate) {
     UseProgramBackends();
   } else {
@@ -73,13 +76,19 @@ void BM_ScanPass(benchmark::State& state) {
                                                         : koru::sim::SimulationRequest{});
   CInterfaceSlotList slots;
   CountingSink sink;
-  CDeviceScanner scanner(slots, sink);
+  CDeviceScanner scanner(slots, sink, CDeviceScanner::kDefaultPeriod,
+                         listEveryPass ? std::chrono::milliseconds(0) : koru::InterfaceLister::kSafetyInterval);
   scanner.ScanOnce();  // attach everything first
   for (auto _ : state) benchmark::DoNotOptimize(scanner.ScanOnce());
-  state.SetLabel(simulate ? "hidraw + four simulated devices" : "hidraw only");
+  state.SetLabel(simulate        ? "hidraw + four simulated devices"
+                 : listEveryPass ? "hidraw listed every pass"
+                                 : "hidraw only");
+  int attached = 0;
+  for (int slot = 0; slot < slots.Size(); ++slot) attached += slots.IsConnected(slot) ? 1 : 0;
+  state.counters["attached"] = attached;
   koru::hid::SetBackends({});
 }
-BENCHMARK(BM_ScanPass)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanPass)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // A raw listing of the hidraw nodes, which the scanner now makes only after a
 // udev event or every two seconds.

@@ -13,7 +13,7 @@
 #include "catalogue/UdevChangeWatch.h"
 #include "platform/hid/LinuxHidrawBackend.h"
 #include "sim/ReportDescriptors.h"
-#include "tests/platform_umockdev/UmockdevTestbed.h"
+#include "tests/platform_umockdev/UmockdevFixture.h"
 #include "tests/support/WaitUntil.h"
 
 namespace koru::hid {
@@ -28,17 +28,13 @@ constexpr char kConsumerPath[] =
 constexpr char kNode[] = "/dev/hidraw1";
 constexpr size_t kCommandReportBytes = 64;  // report ID 4 and 63 data bytes
 
-class LinuxHidrawBackendUmockdevTest : public testing::Test {
+class LinuxHidrawBackendUmockdevTest : public test::UmockdevFixture {
  protected:
   void SetUp() override {
-    if (!test::UmockdevTestbed::Available()) {
-      GTEST_SKIP()
-          << "umockdev's preload library is not loaded in this process (it comes with Debian's umockdev package)";
-    }
-    testbed_.emplace();
-    std::string error;
-    ASSERT_TRUE(testbed_->AddRecord("keyboard-cable.umockdev", &error)) << error;
-    ASSERT_TRUE(testbed_->AddRecord("keyboard-receiver.umockdev", &error)) << error;
+    UmockdevFixture::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(Add("keyboard-cable.umockdev"));
+    ASSERT_NO_FATAL_FAILURE(Add("keyboard-receiver.umockdev"));
     ASSERT_TRUE(testbed_->PassBytesUnaltered(kNode));
   }
 
@@ -56,7 +52,6 @@ class LinuxHidrawBackendUmockdevTest : public testing::Test {
     ASSERT_EQ(write(fd, report.data(), report.size()), static_cast<ssize_t>(report.size())) << errno;
   }
 
-  std::optional<test::UmockdevTestbed> testbed_;
   LinuxHidrawBackend backend_;
 };
 
@@ -144,13 +139,7 @@ TEST_F(LinuxHidrawBackendUmockdevTest, TheUdevWatchSeesTheKeyboardUnpluggedAndPl
   std::string error;
   std::string node = test::UmockdevTestbed::RecordDevice("keyboard-cable.umockdev", kNodeDevpath, &error);
   ASSERT_FALSE(node.empty()) << error;
-  for (auto [from, to] :
-       {std::pair<std::string, std::string>{"hidraw1", "hidraw4"}, {"MINOR=1", "MINOR=4"}, {"241:1", "241:4"}}) {
-    for (size_t at = node.find(from); at != std::string::npos; at = node.find(from, at + to.size())) {
-      node.replace(at, from.size(), to);
-    }
-  }
-  ASSERT_TRUE(testbed_->AddDevices(node, &error)) << error;
+  ASSERT_TRUE(testbed_->AddDevices(test::UmockdevTestbed::RenumberedNode(node, 1, 4), &error)) << error;
   const std::string renamedSyspath = nodeSyspath.substr(0, nodeSyspath.size() - 1) + "4";
   testbed_->Uevent(renamedSyspath, "add");
   ASSERT_TRUE(test::WaitUntil([&] { return watch->Changed(); }));
@@ -200,10 +189,14 @@ TEST_F(LinuxHidrawBackendUmockdevTest, ReadsOnlyTheReportsOfItsCollection) {
 }
 
 TEST_F(LinuxHidrawBackendUmockdevTest, ANodeWithoutPermissionIsRefusedAsSuch) {
-  if (geteuid() == 0) GTEST_SKIP() << "root opens any node whatever its mode";
   ASSERT_TRUE(testbed_->DenyAccess(kNode));
   OpenError error = OpenError::None;
-  EXPECT_FALSE(backend_.Open(kVendorPath, OpenMode{.read = true, .write = true}, &error));
+  std::unique_ptr<Connection> connection;
+  if (!test::RunWithoutPermissionOverride(
+          [&] { connection = backend_.Open(kVendorPath, OpenMode{.read = true, .write = true}, &error); })) {
+    GTEST_SKIP() << "root's override of file permissions cannot be given up here";
+  }
+  EXPECT_FALSE(connection);
   EXPECT_EQ(error, OpenError::AccessDenied);
 }
 

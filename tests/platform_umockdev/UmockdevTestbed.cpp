@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -11,6 +12,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "tests/support/SourceDir.h"
 
@@ -84,6 +86,17 @@ std::string UmockdevTestbed::RecordDevice(const std::string& fileName, const std
   return text.substr(start, end == std::string::npos ? std::string::npos : end - start + 1);
 }
 
+std::string UmockdevTestbed::RenumberedNode(std::string device, int from, int to) {
+  const std::string a = std::to_string(from), b = std::to_string(to);
+  for (auto [old, renamed] :
+       {std::pair{"hidraw" + a, "hidraw" + b}, {"MINOR=" + a, "MINOR=" + b}, {":" + a + "\n", ":" + b + "\n"}}) {
+    for (size_t at = device.find(old); at != std::string::npos; at = device.find(old, at + renamed.size())) {
+      device.replace(at, old.size(), renamed);
+    }
+  }
+  return device;
+}
+
 void UmockdevTestbed::RemoveDevice(const std::string& syspath) {
   umockdev_testbed_remove_device(testbed_, syspath.c_str());
 }
@@ -131,6 +144,31 @@ int UmockdevTestbed::UnreadBytes(const std::string& devnode) {
   if (syscall(SYS_ioctl, fd, FIONREAD, &pending) != 0) pending = -1;
   close(fd);
   return pending;
+}
+
+}  // namespace koru::test
+
+namespace koru::test {
+
+bool DropPermissionOverride() {
+  // The raw calls: they change the calling thread alone, and are safe between fork and exec.
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  constexpr uint32_t kOverride = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+  data[0].effective &= ~kOverride;
+  data[0].inheritable &= ~kOverride;
+  return syscall(SYS_capset, &header, data) == 0;
+}
+
+bool RunWithoutPermissionOverride(const std::function<void()>& body) {
+  bool dropped = false;
+  std::thread plain([&] {
+    dropped = DropPermissionOverride();
+    if (dropped) body();
+  });
+  plain.join();
+  return dropped;
 }
 
 }  // namespace koru::test

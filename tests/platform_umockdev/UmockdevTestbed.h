@@ -2,6 +2,7 @@
 // One umockdev test bed for a test: the emulated sysfs, udev database and /dev
 // nodes that the process sees while it lives (the process runs under umockdev's
 // preload library, see UmockdevMain.cpp).
+#include <functional>
 #include <string>
 
 typedef struct _UMockdevTestbed UMockdevTestbed;
@@ -27,6 +28,10 @@ class UmockdevTestbed {
   // The one device of such a record whose "P:" line names `devpath` ("/devices/..."),
   // in umockdev's format; "" with `error` set when there is none.
   static std::string RecordDevice(const std::string& fileName, const std::string& devpath, std::string* error);
+  // A hidraw node's device (as RecordDevice gives it) under another node number,
+  // as when the kernel numbers it anew on replugging: umockdev cannot bring a
+  // removed node back under its old name (its link stays behind).
+  static std::string RenumberedNode(std::string device, int from, int to);
   // Adds devices given in umockdev's format (no comments); their parents must be there.
   bool AddDevices(const std::string& text, std::string* error);
   // Removes a device and everything below it ("/sys/devices/..." or "/devices/...").
@@ -52,6 +57,15 @@ class UmockdevTestbed {
 
   UMockdevTestbed* testbed_;
 };
+
+// Runs `body` on a thread of its own without root's override of file
+// permissions, so that a node's mode counts as it does for a user; false when
+// the override could not be dropped. (Capabilities belong to a thread: the
+// rest of the process keeps them.)
+bool RunWithoutPermissionOverride(const std::function<void()>& body);
+// The same for the calling thread, and for a program it executes as root when
+// the override is also gone from the bounding set.
+bool DropPermissionOverride();
 
 // A record's text with comment lines and leading blank lines dropped, as umockdev parses it.
 std::string StripRecordComments(const std::string& text);

@@ -82,7 +82,7 @@ constexpr const char* kUdevHint =
     "  sudo udevadm control --reload && sudo udevadm trigger\n"
     "then unplug and replug the device. The rules file is generated in the build tree\n"
     "(tools/udev-rules/70-koru7315.rules) and installed to lib/udev/rules.d; see\n"
-    "docs/protocol.md\n";
+    "\"Devices, real and simulated\" in README.md and, for the rules, docs/protocol.md\n";
 
 struct Options {
   bool help = false;
