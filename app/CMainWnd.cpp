@@ -368,6 +368,9 @@ LRESULT CMainWnd::HandleGatedMessage(unsigned message, WPARAM wParam, LPARAM lPa
     case kDataFolderUnwritable:
       ShowDataFolderWarning();
       return 0;
+    case kDeviceRefused:
+      ShowDeviceAccessWarning();
+      return 0;
     case kShowDeviceTab:
       strip_->ShowTab(int(wParam), lParam != 0);
       UpdateNoDeviceLink();
@@ -546,6 +549,7 @@ void CMainWnd::OnInterfaceAttached(int slot) { ::SendMessage(workerTarget_, kInt
 
 void CMainWnd::OnInterfaceDetached(int slot) { ::SendMessage(workerTarget_, kInterfaceDetached, WPARAM(slot), 0); }
 
+void CMainWnd::OnInterfaceRefused(const std::string&) { ::PostMessage(workerTarget_, kDeviceRefused, 0, 0); }
 void CMainWnd::OnFirstPassComplete() { ::PostMessage(workerTarget_, Registered().showRequest, 0, 0); }
 
 // ---------------------------------------------------------------------------
@@ -675,6 +679,10 @@ void CMainWnd::ShowDataFolderWarning() {
   dataFolderWarned_ = true;
   if (CControlUI* path = m_pm.FindControl("data_folder_warning_path")) path->SetText(koru::UserDataFolderPath());
   if (CControlUI* bar = m_pm.FindControl("data_folder_warning")) bar->SetVisible(true);
+}
+
+void CMainWnd::ShowDeviceAccessWarning() {
+  if (CControlUI* bar = m_pm.FindControl("device_access_warning")) bar->SetVisible(true);
 }
 
 void CMainWnd::UpdateNoDeviceLink() {

@@ -114,6 +114,7 @@ class CMainWnd : public WindowImplBase,
   void OnInterfaceAttached(int slot) override;
   void OnInterfaceDetached(int slot) override;
   void OnFirstPassComplete() override;
+  void OnInterfaceRefused(const std::string& path) override;
   // koru::IExternalMessageSink (the thread that runs the loop)
   std::int64_t OnExternalMessage(const koru::ExternalMessage& message) override;
 
@@ -173,6 +174,8 @@ class CMainWnd : public WindowImplBase,
   void UpdateNoDeviceLink();
   // The bar that says the data folder cannot be written, shown once.
   void ShowDataFolderWarning();
+  // A device is there that this user may not open: how to fix it (the udev rules).
+  void ShowDeviceAccessWarning();
 
   MainWndServices services_;
   CInterfaceSlotList slots_;

@@ -163,6 +163,10 @@ constexpr ControlRoute kRoutes[] = {
     Exact(kClick, "nodevice_ok_btn", kWindowOnly, Panel::Window, HideToTray),
     Exact(kClick, "control_light_status", kWindowOnly, Panel::Window,
           [](IRouteTarget& t, const RouteCall&) { t.ToggleLightingControl(); }),
+    Exact(kClick, "device_access_warning_close", kWindowOnly, Panel::Window,
+          [](IRouteTarget&, const RouteCall& c) {
+            if (c.sender != nullptr && c.sender->GetParent() != nullptr) c.sender->GetParent()->SetVisible(false);
+          }),
     Exact(kClick, "data_folder_warning_close", kWindowOnly, Panel::Window,
           [](IRouteTarget& t, const RouteCall&) { t.CloseDataFolderWarning(); }),
     Prefix(kClick, "key_", 0, kMaxPictureKeys - 1, kAnyPage, Panel::DevicePicture,

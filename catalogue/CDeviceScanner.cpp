@@ -102,7 +102,13 @@ void CDeviceScanner::OfferPath(const std::string& path) {
   if (!slots_.HasFreeSlotFor(candidate.vendorId, candidate.productId, candidate.interfaceNumber,
                              candidate.collectionNumber))
     return;
-  if (!device_->Open(path, true, false, true, false)) return;
+  if (!device_->Open(path, true, false, true, false)) {
+    if (device_->LastOpenError() == koru::hid::OpenError::AccessDenied && refused_.insert(path).second) {
+      if (koru::DebugOutputEnabled()) koru::DebugOutput("device scanner: no permission to open " + path);
+      sink_.OnInterfaceRefused(path);
+    }
+    return;
+  }
   candidate.vendorId = device_->GetAttributes().vendorId;
   candidate.productId = device_->GetAttributes().productId;
   candidate.usagePage = device_->GetCaps().usagePage;

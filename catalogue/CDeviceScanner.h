@@ -9,6 +9,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "catalogue/IDeviceEventSink.h"
@@ -62,6 +64,8 @@ class CDeviceScanner {
   std::unique_ptr<CHidDevice> device_;  // private endpoint, created on first use
   koru::InterfaceLister lister_;
   std::vector<std::string> paths_;
+  // Paths whose refusal was reported: a user is told once, not every pass.
+  std::set<std::string> refused_;
 
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 // Where the scanner reports interfaces coming and going. The main window
 // implements it by running the handler on the user-interface thread while the
 // scanner waits, so a handler sees the slot list exactly as the scanner left it.
@@ -15,4 +16,8 @@ class IDeviceEventSink {
   // pass failed. Must not wait for the user-interface thread: it is a notice,
   // not a question.
   virtual void OnFirstPassComplete() = 0;
+  // A catalogue device's interface is there but this user may not open it
+  // (the udev rules are missing). Once per path and scanner life, on the
+  // scanner thread; a notice, like OnFirstPassComplete.
+  virtual void OnInterfaceRefused(const std::string&) {}
 };

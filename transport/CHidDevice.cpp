@@ -78,7 +78,9 @@ bool CHidDevice::Open(std::string_view path, bool read, bool write, bool overlap
 bool CHidDevice::Reopen() {
   ReleaseOpenState();
   koru::hid::OpenMode mode{openRead_, openWrite_, exclusive_};
-  std::shared_ptr<koru::hid::Connection> connection = koru::hid::OpenPath(devicePath_, mode, nullptr);
+  koru::hid::OpenError error = koru::hid::OpenError::None;
+  std::shared_ptr<koru::hid::Connection> connection = koru::hid::OpenPath(devicePath_, mode, &error);
+  lastOpenError_.store(connection ? koru::hid::OpenError::None : error, std::memory_order_relaxed);
   if (!connection) return false;
   {
     std::lock_guard lock(stateMutex_);

@@ -79,6 +79,8 @@ class CHidDevice {
   bool SetOutputReport(const uint8_t* buffer, uint32_t length);
 
   bool IsOpen() const;
+  // Why the last Open or reopen failed (None after a success).
+  koru::hid::OpenError LastOpenError() const { return lastOpenError_.load(std::memory_order_relaxed); }
   const HidCaps& GetCaps() const { return caps_; }
   const HidAttributes& GetAttributes() const { return attributes_; }
   uint32_t GetInterfaceNumber() const { return interfaceNumber_; }
@@ -122,6 +124,7 @@ class CHidDevice {
   uint32_t interfaceNumber_ = 0;
   uint32_t collectionNumber_ = 0;
   std::atomic<bool> reading_{false};
+  std::atomic<koru::hid::OpenError> lastOpenError_{koru::hid::OpenError::None};
   std::atomic<bool> writing_{false};
 };
 

@@ -44,6 +44,7 @@ class WindowSink : public IDeviceEventSink {
   void OnInterfaceAttached(int slot) override { ::SendMessage(window_, mainwnd::kInterfaceAttached, WPARAM(slot), 0); }
   void OnInterfaceDetached(int slot) override { ::SendMessage(window_, mainwnd::kInterfaceDetached, WPARAM(slot), 0); }
   void OnFirstPassComplete() override { ::PostMessage(window_, CMainWnd::Registered().showRequest, 0, 0); }
+  void OnInterfaceRefused(const std::string&) override { ::PostMessage(window_, mainwnd::kDeviceRefused, 0, 0); }
 
  private:
   HWND& window_;

@@ -171,8 +171,16 @@ TEST_F(ScannerTest, AnInterfaceThatRefusesTheOpenIsRetriedOnTheNextPass) {
   auto pad = Make(SimModel::MousePad);
   pad->PlugCable();
   bus->SetAccessDenied(*pad->CableId(), 1, true);
+  const auto refusals = [this] {
+    const std::vector<SinkEvent> events = sink.Events();
+    return std::count(events.begin(), events.end(), SinkEvent{SinkEvent::Refused, -1});
+  };
   ASSERT_TRUE(scanner.ScanOnce());
   EXPECT_TRUE(ConnectedSlots().empty());
+  const auto refusedPaths = refusals();
+  EXPECT_GT(refusedPaths, 0);
+  ASSERT_TRUE(scanner.ScanOnce());
+  EXPECT_EQ(refusals(), refusedPaths) << "each path is told once, not every pass";
 
   bus->SetAccessDenied(*pad->CableId(), 1, false);
   ASSERT_TRUE(scanner.ScanOnce());

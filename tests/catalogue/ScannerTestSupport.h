@@ -41,7 +41,7 @@ class OpenRecordingBackend : public hid::Backend {
 };
 
 struct SinkEvent {
-  enum Type { Attached, Detached, FirstPass } type;
+  enum Type { Attached, Detached, FirstPass, Refused } type;
   int slot;
   bool operator==(const SinkEvent&) const = default;
 };
@@ -57,6 +57,7 @@ class RecordingSink : public IDeviceEventSink {
   }
   void OnInterfaceDetached(int slot) override { Add({SinkEvent::Detached, slot}); }
   void OnFirstPassComplete() override { Add({SinkEvent::FirstPass, -1}); }
+  void OnInterfaceRefused(const std::string&) override { Add({SinkEvent::Refused, -1}); }
 
   std::vector<SinkEvent> Events() const {
     std::lock_guard lock(mutex_);
