@@ -157,8 +157,13 @@ void AudioRecordCompanion::Send(const AudioBlock& block) {
     ++blocksDropped_;
     return;
   }
-  Post(kLevelsCopyDataKind, EncodeLevels(block.levels));
-  Post(kPeaksCopyDataKind, EncodePeaks(block.peaks));
+  // The program reads a block without new levels as silence, and keeps the
+  // last peak bytes: silence after silence and repeated peaks need no message.
+  const bool silent = block.levels == BandLevels{};
+  if (!(silent && lastSentSilent_)) Post(kLevelsCopyDataKind, EncodeLevels(block.levels));
+  if (!lastPeaks_ || *lastPeaks_ != block.peaks) Post(kPeaksCopyDataKind, EncodePeaks(block.peaks));
+  lastSentSilent_ = silent;
+  lastPeaks_ = block.peaks;
   ++blocksSent_;
 }
 

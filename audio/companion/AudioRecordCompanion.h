@@ -8,6 +8,7 @@
 // runs on the capture thread, and it hands each block over to the loop.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QDBusConnection>
@@ -84,6 +85,8 @@ class AudioRecordCompanion : public IExternalMessageSink {
   int exitStatus_ = kEndedNormally;
   std::uint64_t blocksSent_ = 0;
   std::uint64_t blocksDropped_ = 0;
+  bool lastSentSilent_ = false;
+  std::optional<PeakBytes> lastPeaks_;
   // Posts not yet answered; shared with their callbacks, which may outlive us.
   std::shared_ptr<int> inFlight_ = std::make_shared<int>(0);
 };

@@ -114,7 +114,7 @@ TEST(LevelAnalyser, TheGeneratedSignalReachesBassAndTreble) {
   LevelAnalyser analyser(kRate);
   BandLevels highest{};
   std::vector<float> samples(kRate * 4);
-  GenerateSignal(0, kRate, samples);
+  SignalGenerator(kRate).Fill(samples);
   analyser.Feed(samples, [&](const AudioBlock& block) {
     for (int band = 0; band < kLevelBands; ++band) highest[band] = std::max(highest[band], block.levels[band]);
   });

@@ -6,9 +6,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +18,7 @@
 #include "platform/RegisteredMessages.h"
 #include "platform/qt/MessageClient.h"
 #include "platform/qt/MessageService.h"
-#include "tests/support/TempFolder.h"
+#include "tests/audio_companion/PrivateSoundSession.h"
 #include "tests/support/WaitUntil.h"
 
 namespace koru::audio {
@@ -71,67 +69,44 @@ struct Received : IExternalMessageSink {
   std::vector<PeakBytes> peaks;
 };
 
-// A private session bus, the stand-in program on it, and the companion's
-// environment (a runtime folder of the test's own).
+// A private session with the stand-in program on its bus.
 class CompanionRun : public ::testing::Test {
  protected:
   void SetUp() override {
     Qt();
-    std::filesystem::permissions(runtime_.Path(), std::filesystem::perms::owner_all);
-    bus_.start("dbus-daemon", {"--session", "--nofork", "--print-address"});
-    if (!bus_.waitForStarted(kStartMs)) GTEST_SKIP() << "needs dbus-daemon";
-    ASSERT_TRUE(bus_.waitForReadyRead(kStartMs));
-    address_ = QString::fromUtf8(bus_.readLine()).trimmed();
-    connection_ = std::make_unique<QDBusConnection>(
-        QDBusConnection::connectToBus(address_, QStringLiteral("companion-test-%1").arg(++runs_)));
-    ASSERT_TRUE(connection_->isConnected());
-    environment_ = QProcessEnvironment::systemEnvironment();
-    environment_.insert("DBUS_SESSION_BUS_ADDRESS", address_);
-    const QString runtime = QString::fromStdString(runtime_.Path().string());
-    for (const char* name :
-         {"XDG_RUNTIME_DIR", "PIPEWIRE_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "HOME"})
-      environment_.insert(name, runtime);
-    environment_.insert("KORU_DEBUG", "1");
+    std::string why;
+    if (!session_.StartBus(&why)) GTEST_SKIP() << why;
   }
 
   void TearDown() override {
-    for (QProcess* process : {&companion_, &pulse_, &session_, &pipewire_}) {
-      if (process->state() == QProcess::NotRunning) continue;
-      process->terminate();
-      if (!process->waitForFinished(kStartMs)) process->kill();
-      process->waitForFinished(kStartMs);
+    if (companion_.state() != QProcess::NotRunning) {
+      companion_.terminate();
+      companion_.waitForFinished(kStartMs);
     }
     program_.reset();
-    if (connection_) QDBusConnection::disconnectFromBus(connection_->name());
-    if (bus_.state() != QProcess::NotRunning) {
-      bus_.terminate();
-      bus_.waitForFinished(kStartMs);
-    }
   }
 
   void StartProgram() {
-    program_ = std::make_unique<MessageService>(*connection_, ProgramEndpoint(), ProgramMessagePolicy());
+    program_ = std::make_unique<MessageService>(session_.Bus(), ProgramEndpoint(), ProgramMessagePolicy());
     ASSERT_TRUE(program_->Publish());
     ASSERT_EQ(program_->ClaimName(), NameClaim::Owned);
     program_->SetSink(&received_);
   }
 
   void StartCompanion(QProcess& process, const QStringList& arguments) {
-    process.setProcessEnvironment(environment_);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(KORU_COMPANION_BINARY, arguments);
-    ASSERT_TRUE(process.waitForStarted(kStartMs));
+    session_.Start(process, KORU_COMPANION_BINARY, arguments);
+    ASSERT_EQ(process.state(), QProcess::Running);
   }
 
   bool CompanionServes() {
-    QDBusConnectionInterface* names = connection_->interface();
+    QDBusConnectionInterface* names = session_.Bus().interface();
     return names
         ->isServiceRegistered(QString::fromStdString(CompanionEndpoint(kCompanionClass, kCompanionTitle).busName))
         .value();
   }
 
   std::optional<std::int64_t> Tell(const BusMessage& message) {
-    return SendToWindow(*connection_, kCompanionClass, kCompanionTitle, message);
+    return SendToWindow(session_.Bus(), kCompanionClass, kCompanionTitle, message);
   }
   BusMessage Command(std::uint64_t wParam) { return {std::string(kAudioCompanionMessage), wParam, 0, {}}; }
 
@@ -139,15 +114,9 @@ class CompanionRun : public ::testing::Test {
     return WaitWithEvents([&] { return process.state() == QProcess::NotRunning; });
   }
 
-  static inline int runs_ = 0;
-  test::TempFolder runtime_;
-  QProcess bus_;
-  QString address_;
-  std::unique_ptr<QDBusConnection> connection_;
-  QProcessEnvironment environment_;
+  test::PrivateSoundSession session_;
   std::unique_ptr<MessageService> program_;
   Received received_;
-  QProcess pipewire_, session_, pulse_;
   QProcess companion_;
 };
 
@@ -164,8 +133,10 @@ TEST_F(CompanionRun, SimulatedSoundReachesTheProgramAndTheStyleColoursIt) {
   // Red and blue off: only green is left, and weak.
   std::vector<std::uint8_t> style = EncodeStyleCommand({0, 1, 0});
   ASSERT_EQ(Tell({std::string(kCopyDataMessage), 0, kStyleCopyDataKind, style}), 1);
-  const std::size_t from = received_.peaks.size() + 2;
-  ASSERT_TRUE(WaitWithEvents([&] { return received_.peaks.size() >= from + 30; }));
+  // Repeated peak bytes are not sent again; the levels come with every block.
+  const std::size_t from = received_.peaks.size() + 2, levelsFrom = received_.levels.size();
+  ASSERT_TRUE(
+      WaitWithEvents([&] { return received_.levels.size() >= levelsFrom + 30 && received_.peaks.size() >= from + 5; }));
   for (std::size_t i = from; i < received_.peaks.size(); ++i) {
     EXPECT_EQ(received_.peaks[i][0], 0);
     EXPECT_LE(received_.peaks[i][1], 255 / 9);
@@ -221,57 +192,28 @@ TEST_F(CompanionRun, ItRunsOnlyBesideTheProgramAndOnlyOnce) {
   EXPECT_EQ(companion_.state(), QProcess::Running);
 }
 
-// A private PipeWire with its PulseAudio service and session manager, a null
-// sink as the default output, and pacat to play into it.
+// The session with its sound server, and pacat to play into it.
 class SoundServerRun : public CompanionRun {
  protected:
   void SetUp() override {
     CompanionRun::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    for (const char* tool : {"pipewire", "pipewire-pulse", "wireplumber", "pacat", "pactl"})
-      if (QStandardPaths::findExecutable(tool).isEmpty())
-        GTEST_SKIP() << "needs " << tool << " (packages pipewire, pipewire-pulse, wireplumber, pulseaudio-utils)";
-    for (auto [process, program] : {std::pair{&pipewire_, "pipewire"}, std::pair{&session_, "wireplumber"},
-                                    std::pair{&pulse_, "pipewire-pulse"}}) {
-      process->setProcessEnvironment(environment_);
-      process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-      process->setStandardOutputFile(QProcess::nullDevice());
-      process->start(program, {});
-      ASSERT_TRUE(process->waitForStarted(kStartMs)) << program;
+    std::string why;
+    bool missing = false;
+    if (!session_.StartSoundServer(&why, &missing)) {
+      if (missing) GTEST_SKIP() << why;
+      FAIL() << why;
     }
-    // Asked only once its socket is there: a client before it would make the folder.
-    ASSERT_TRUE(test::WaitUntil([&] { return std::filesystem::exists(runtime_.Path() / "pulse" / "native"); }))
-        << "pipewire-pulse did not start";
-    ASSERT_TRUE(test::WaitUntil([&] { return Pactl({"info"}); })) << "pipewire-pulse did not answer";
-    ASSERT_TRUE(Pactl({"load-module", "module-null-sink", "sink_name=koru_test_sink"}));
-    ASSERT_TRUE(Pactl({"set-default-sink", "koru_test_sink"}));
-  }
-
-  bool Pactl(const QStringList& arguments) {
-    QProcess pactl;
-    pactl.setProcessEnvironment(environment_);
-    pactl.setStandardOutputFile(QProcess::nullDevice());
-    pactl.setStandardErrorFile(QProcess::nullDevice());
-    pactl.start("pactl", arguments);
-    return pactl.waitForFinished(kStartMs) && pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0;
   }
 
   // Plays a tone for a few seconds into the default output.
   void Play(QProcess& player, double hz) {
-    const QString file = QString::fromStdString(runtime_ / ("tone" + std::to_string(int(hz)) + ".raw"));
-    QFile raw(file);
-    ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
-    constexpr int kRate = 48000;
-    QByteArray samples;
-    for (int i = 0; i < kRate * 4; ++i) {
-      const auto value = std::int16_t(12000 * std::sin(2 * std::numbers::pi * hz * i / kRate));
-      samples.append(char(value & 0xFF)).append(char(value >> 8 & 0xFF));
-    }
-    raw.write(samples);
-    raw.close();
-    player.setProcessEnvironment(environment_);
-    player.start("pacat", {"--playback", "--format=s16le", "--rate=48000", "--channels=1", "--latency-msec=20", file});
-    ASSERT_TRUE(player.waitForStarted(kStartMs));
+    const std::string file = session_.WriteTone(hz, 4);
+    ASSERT_FALSE(file.empty());
+    session_.Start(player, "pacat",
+                   {"--playback", "--format=s16le", "--rate=48000", "--channels=1", "--latency-msec=20",
+                    QString::fromStdString(file)});
+    ASSERT_EQ(player.state(), QProcess::Running);
   }
 
   // Whether a block arrived since `from` whose loudest band is that of the tone.

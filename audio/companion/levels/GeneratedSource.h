@@ -12,8 +12,29 @@
 
 namespace koru::audio {
 
-// Fills `out` with the signal from sample `start` on (deterministic).
-void GenerateSignal(std::int64_t start, int sampleRate, std::span<float> out);
+// The signal itself, sample after sample (deterministic). Cheap: the tones
+// are rotating phasors, so a sample costs a few multiplications and no sine.
+class SignalGenerator {
+ public:
+  explicit SignalGenerator(int sampleRate);
+  void Fill(std::span<float> out);
+
+ private:
+  struct Phasor {
+    double c = 1, s = 0;
+    void Turn(double cosStep, double sinStep);
+    void Renormalise();
+  };
+  void RetuneSweep();
+
+  int rate_;
+  std::int64_t position_ = 0;
+  int beatLength_, sweepLength_;
+  double beatCos_, beatSin_, beatDecay_, sweepGrowth_;
+  double envelope_ = 0;
+  double sweepStep_ = 0, sweepCos_ = 1, sweepSin_ = 0;
+  Phasor beat_, sweep_;
+};
 
 class GeneratedSource : public ISampleSource {
  public:
