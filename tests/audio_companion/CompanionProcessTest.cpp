@@ -192,6 +192,14 @@ TEST_F(CompanionRun, ItRunsOnlyBesideTheProgramAndOnlyOnce) {
   EXPECT_EQ(companion_.state(), QProcess::Running);
 }
 
+TEST_F(CompanionRun, WithoutASoundServerItEndsWithThree) {
+  StartProgram();
+  StartCompanion(companion_, {});
+  ASSERT_TRUE(Ends(companion_));
+  EXPECT_EQ(companion_.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(companion_.exitCode(), kSourceFailed);
+}
+
 // The session with its sound server, and pacat to play into it.
 class SoundServerRun : public CompanionRun {
  protected:
