@@ -132,8 +132,12 @@ class Player {
     pa_buffer_attr attributes{std::uint32_t(-1), std::uint32_t(pa_usec_to_bytes(10000, &spec)), std::uint32_t(-1),
                               std::uint32_t(-1), std::uint32_t(-1)};
     int error = 0;
-    stream_ = pa_simple_new(nullptr, "audio_path_bench", PA_STREAM_PLAYBACK, nullptr, "tone", &spec, nullptr,
-                            &attributes, &error);
+    // The server may still be settling the new default output: a few tries.
+    for (int attempt = 0; attempt < 20 && stream_ == nullptr; ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      stream_ = pa_simple_new(nullptr, "audio_path_bench", PA_STREAM_PLAYBACK, nullptr, "tone", &spec, nullptr,
+                              &attributes, &error);
+    }
     if (stream_ == nullptr) throw std::runtime_error(std::string("pa_simple_new: ") + pa_strerror(error));
     thread_ = std::thread([this] { Run(); });
   }
@@ -177,8 +181,20 @@ class Player {
 
 }  // namespace
 
+int Measure();
+
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
+  // Ends through the destructors either way, so the private session's servers end too.
+  try {
+    return Measure();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "audio_path_bench: %s\n", error.what());
+    return 1;
+  }
+}
+
+int Measure() {
   koru::test::PrivateSoundSession session;
   std::string why;
   bool missing = false;

@@ -214,14 +214,13 @@ class SoundServerRun : public CompanionRun {
     }
   }
 
-  // Plays a tone for a few seconds into the default output.
-  void Play(QProcess& player, double hz) {
-    const std::string file = session_.WriteTone(hz, 4);
-    ASSERT_FALSE(file.empty());
+  // Plays a tone for a few seconds into the default output; again when the
+  // server turned the connection away (it may still be settling the new sink).
+  void Play(QProcess& player, const std::string& file) {
+    if (player.state() != QProcess::NotRunning) return;
     session_.Start(player, "pacat",
                    {"--playback", "--format=s16le", "--rate=48000", "--channels=1", "--latency-msec=20",
                     QString::fromStdString(file)});
-    ASSERT_EQ(player.state(), QProcess::Running);
   }
 
   // Whether a block arrived since `from` whose loudest band is that of the tone.
@@ -243,9 +242,14 @@ TEST_F(SoundServerRun, TonesPlayedOnTheDesktopLightTheirBands) {
 
   for (double hz : {100.0, 5000.0}) {
     const std::size_t from = received_.levels.size();
+    const std::string tone = session_.WriteTone(hz, 4);
+    ASSERT_FALSE(tone.empty());
     QProcess player;
-    Play(player, hz);
-    EXPECT_TRUE(WaitWithEvents([&] { return Heard(hz, from); })) << hz << " Hz";
+    EXPECT_TRUE(WaitWithEvents([&] {
+      Play(player, tone);
+      return Heard(hz, from);
+    })) << hz
+        << " Hz";
     player.terminate();
     player.waitForFinished(kStartMs);
   }
