@@ -143,6 +143,8 @@ int RunApplication(const ApplicationOptions& options) {
   MainWndServices services;
   const char* inTray = std::getenv("KORU_START_IN_TRAY");
   services.startInTray = inTray != nullptr && std::string(inTray) == "1";
+  // With simulated devices the audio effects follow a generated signal.
+  services.audioCompanion.simulate = !simulated.Empty();
   if (messages != nullptr) {
     services.broadcast = [messages](const BusMessage& message) { messages->Broadcast(message); };
   }

@@ -29,8 +29,6 @@ constexpr std::string_view kAudioCompanionTitle = "KORU7315AUDIORECORD";
 constexpr std::string_view kWorkToolTitle = "WorkTool";
 constexpr unsigned kWorkToolReplyKind = 5;
 constexpr std::size_t kWorkToolReplyBytes = 1024;
-// What the audio companion is told at shutdown.
-constexpr std::array<std::uint64_t, 3> kAudioCompanionClosing{2, 4, 5};
 
 void Trace(const std::string& line) {
   if (koru::DebugOutputEnabled()) koru::DebugOutput(line);
@@ -89,6 +87,13 @@ CMainWnd::CMainWnd(MainWndServices services)
   if (services_.languageConfigPath.empty()) {
     services_.languageConfigPath = koru::ProgramSubfolder("DefaultData") + "/Language.config";
   }
+  if (!services_.audioCompanion.tell) {
+    services_.audioCompanion.tell = [this](std::uint64_t command) {
+      services_.sendToCompanion(kAudioCompanionClass, kAudioCompanionTitle,
+                                {std::string(koru::kAudioCompanionMessage), command, 0, {}});
+    };
+  }
+  audioCompanion_ = std::make_unique<CAudioCompanion>(services_.audioCompanion);
   language_ = std::make_unique<CLanguageSwitch>(*services_.settings, services_.languageConfigPath);
   emptyStrip_ = std::make_unique<CEmptyDeviceStrip>(slots_);
   strip_ = emptyStrip_.get();
@@ -319,10 +324,7 @@ LRESULT CMainWnd::HandleCustomMessage(unsigned message, WPARAM wParam, LPARAM lP
     tray_.DeleteTrayIcon();
     ShowWindow(false);
     Shutdown();
-    for (std::uint64_t command : kAudioCompanionClosing) {
-      services_.sendToCompanion(kAudioCompanionClass, kAudioCompanionTitle,
-                                {std::string(koru::kAudioCompanionMessage), command, 0, {}});
-    }
+    audioCompanion_->Stop();
     PostQuitMessage(0);
     handled = false;  // the base window still tidies up
     return 0;

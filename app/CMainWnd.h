@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "app/AudioCompanion.h"
 #include "app/ControlRoutes.h"
 #include "app/DeviceMessageGate.h"
 #include "app/DevicePageLists.h"
@@ -57,6 +58,8 @@ struct MainWndServices {
   // Stay in the tray after the scanner's first pass (a start at login); a
   // show request of the user or of a second start still shows the window.
   bool startInTray = false;
+  // The audio companion; its stop commands go through sendToCompanion.
+  AudioCompanionOptions audioCompanion;
 };
 
 class CMainWnd : public WindowImplBase,
@@ -88,6 +91,9 @@ class CMainWnd : public WindowImplBase,
   const std::vector<int>& ThreadsLeftRunning() const { return threadsLeftRunning_; }
   // Closes the tray menu, the about box and an open dialog (when the device shown goes, too).
   void ClosePopups();
+  // Runs the audio companion while any page shows an audio effect (keyboard
+  // effects 29 and 30); call whenever a page's effect changed.
+  void SetAudioEffectInUse(bool anyPageOnAudioEffect) { audioCompanion_->SetAudioEffectInUse(anyPageOnAudioEffect); }
   // Ends a running key capture (message 1054 with 0), as when its device goes.
   void StopKeyCapture();
   bool IsKeyCaptureRunning() const { return keyCapture_; }
@@ -211,6 +217,7 @@ class CMainWnd : public WindowImplBase,
   // The handle as the worker threads see it: set before they start.
   std::atomic<HWND> workerTarget_{nullptr};
   std::vector<int> threadsLeftRunning_;
+  std::unique_ptr<CAudioCompanion> audioCompanion_;
   std::array<std::uint8_t, mainwnd::kAudioFrameBytes> audioFrame_{};
   std::array<std::uint8_t, mainwnd::kAudioKeyboardBytes> audioKeyboard_{};
 };

@@ -1,6 +1,8 @@
 #include "platform/qt/MessageClient.h"
 
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 
 #include "platform/DebugOutput.h"
 #include "platform/qt/BusMarshalling.h"
@@ -34,6 +36,27 @@ std::optional<std::int64_t> SendBusMessage(const QDBusConnection& bus, const Bus
 bool PostBusMessage(const QDBusConnection& bus, const BusEndpoint& to, const BusMessage& message,
                     const BusCallOptions& options) {
   return Call(bus, to, "Post", message, options).has_value();
+}
+
+void PostBusMessageAsync(const QDBusConnection& bus, const BusEndpoint& to, const BusMessage& message,
+                         std::function<void(bool accepted)> done, const BusCallOptions& options) {
+  if (!bus.isConnected()) {
+    if (done) done(false);
+    return;
+  }
+  QDBusMessage call = QDBusMessage::createMethodCall(ToQString(to.busName), ToQString(to.objectPath),
+                                                     ToQString(kMessagesInterface), QStringLiteral("Post"));
+  AppendMessageArguments(call, message);
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, options.timeoutMs));
+  QObject::connect(
+      watcher, &QDBusPendingCallWatcher::finished,
+      [watcher, done = std::move(done), name = message.name, busName = to.busName] {
+        const bool accepted = !watcher->isError();
+        if (!accepted && DebugOutputEnabled())
+          DebugOutput(name + " to " + busName + " not delivered: " + watcher->error().name().toStdString());
+        watcher->deleteLater();
+        if (done) done(accepted);
+      });
 }
 
 std::optional<std::int64_t> SendToWindow(const QDBusConnection& bus, std::string_view className, std::string_view title,

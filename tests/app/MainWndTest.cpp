@@ -5,6 +5,7 @@
 #include "app/CMainWnd.h"
 #include "platform/RegisteredMessages.h"
 #include "platform/qt/SettingsStore.h"
+#include "tests/app/FakeCompanion.h"
 #include "tests/app/StubDevicePage.h"
 #include "tests/support/SourceDir.h"
 #include "tests/support/TempFolder.h"
@@ -61,7 +62,9 @@ class MainWndTest : public ::testing::Test {
     services.broadcast = [this](const koru::BusMessage& m) { broadcasts.push_back(m); };
     services.sendToCompanion = [this](std::string_view cls, std::string_view title, const koru::BusMessage& m) {
       companion.push_back({std::string(cls), std::string(title), m});
+      if (fakeCompanion && m.name == koru::kAudioCompanionMessage) fakeCompanion->Tell(m.wParam);
     };
+    if (fakeCompanion) services.audioCompanion = fakeCompanion->Options();
     services.monitorAt = [this](UIPoint) { return std::optional<koru::ScreenGeometry>(monitor); };
     services.settings = settings.get();
     services.languageConfigPath = SourceDir() + "/DefaultData/Language.config";
@@ -104,6 +107,7 @@ class MainWndTest : public ::testing::Test {
   koru::ScreenGeometry monitor{0, 0, 1920, 1080};
   std::vector<koru::BusMessage> broadcasts;
   std::vector<CompanionMessage> companion;
+  std::unique_ptr<koru::test::FakeCompanion> fakeCompanion;
   StubStrip strip;
   StubDevicePage keyboard{1};
   StubDevicePage mouse{2};
@@ -370,6 +374,24 @@ TEST_F(MainWndTest, TrayMenuExitEndsTheProgramAndTellsTheAudioCompanion) {
     EXPECT_EQ(companion[i].message.name, koru::kAudioCompanionMessage);
     EXPECT_EQ(companion[i].message.wParam, closing[i]);
   }
+}
+
+TEST_F(MainWndTest, AnAudioEffectRunsTheCompanionUntilExit) {
+  window->DestroyWindow();
+  koru::RunMessageLoop();
+  fakeCompanion = std::make_unique<koru::test::FakeCompanion>(koru::test::Behaviour::EndsWhenTold);
+  MakeWindow();
+  Dispatch();
+  companion.clear();
+
+  window->SetAudioEffectInUse(true);
+  ASSERT_TRUE(fakeCompanion->WaitForStart(1));
+  auto command = std::make_unique<MenuCmd>();
+  command->szName = "exit";
+  ASSERT_TRUE(koru::PostMenuCommand(hwnd, std::move(command)));
+  EXPECT_EQ(koru::RunMessageLoop(), 0);
+  EXPECT_EQ(fakeCompanion->told, (std::vector<std::uint64_t>{2, 4, 5}));
+  EXPECT_EQ(fakeCompanion->Read("log"), "ended\n") << "it ended when told, before the program";
 }
 
 }  // namespace
