@@ -16,6 +16,7 @@
 #include "toolkit/window/WindowRegistry.h"
 
 static_assert(CKestroUSBDevice::kDataFolderMessage == mainwnd::kDataFolderUnwritable);
+static_assert(CKestroUSBDevice::kLightEffectMessage == mainwnd::kLightEffectChanged);
 
 namespace {
 

@@ -373,6 +373,9 @@ LRESULT CMainWnd::HandleGatedMessage(unsigned message, WPARAM wParam, LPARAM lPa
     case kDeviceRefused:
       ShowDeviceAccessWarning();
       return 0;
+    case kLightEffectChanged:
+      UpdateAudioCompanion();
+      return 0;
     case kShowDeviceTab:
       strip_->ShowTab(int(wParam), lParam != 0);
       UpdateNoDeviceLink();
@@ -541,6 +544,7 @@ void CMainWnd::HandleSlotEvent(const SlotEvent& event) {
   } else {
     strip_->OnInterfaceDetached(event.slot);
     UpdateNoDeviceLink();
+    UpdateAudioCompanion();
   }
 }
 
@@ -681,6 +685,12 @@ void CMainWnd::ShowDataFolderWarning() {
   dataFolderWarned_ = true;
   if (CControlUI* path = m_pm.FindControl("data_folder_warning_path")) path->SetText(koru::UserDataFolderPath());
   if (CControlUI* bar = m_pm.FindControl("data_folder_warning")) bar->SetVisible(true);
+}
+
+void CMainWnd::UpdateAudioCompanion() {
+  bool inUse = false;
+  for (IDevicePage* page : pages_.All()) inUse = inUse || (page->IsChannelOpen() && page->IsAudioEffectShown());
+  SetAudioEffectInUse(inUse);
 }
 
 void CMainWnd::ShowDeviceAccessWarning() {

@@ -182,6 +182,8 @@ class CMainWnd : public WindowImplBase,
   void ShowDataFolderWarning();
   // A device is there that this user may not open: how to fix it (the udev rules).
   void ShowDeviceAccessWarning();
+  // The audio companion runs while a connected page shows an audio effect.
+  void UpdateAudioCompanion();
 
   MainWndServices services_;
   CInterfaceSlotList slots_;

@@ -87,7 +87,6 @@ void Light(IRouteTarget& t, const RouteCall& c) {
   CLightControlUI* panel = LightPanelOf(c.sender);
   if (panel == nullptr) return;
   (panel->*action)(PanelScreen(t));
-  t.LightEffectChanged();
 }
 template <CLightControlUI::Component component>
 void LightColourTyped(IRouteTarget& t, const RouteCall& c) {

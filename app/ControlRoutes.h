@@ -89,9 +89,6 @@ class IRouteTarget {
   virtual void SetKeyCapture(bool on) = 0;
   // The screen the devices' pointer settings are written for.
   virtual ScreenSize Screen() const = 0;
-  // A page's light effect may have changed (the audio companion runs only
-  // while an audio effect is in use).
-  virtual void LightEffectChanged() {}
   virtual void ExitProgram() = 0;
   virtual void ShowAbout() = 0;
 };

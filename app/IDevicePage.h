@@ -55,6 +55,9 @@ class IDevicePage {
   // The key page edits the Fn layer (true) or the normal one.
   virtual void SetFnKeysetFlag(bool) {}
 
+  // The effect shown follows the sound the desktop plays (the audio companion's).
+  virtual bool IsAudioEffectShown() const { return false; }
+
   // The user clicked the key button "key_<key>" of the device picture.
   virtual void KeyClicked(int) {}
 

@@ -11,6 +11,7 @@ inline constexpr unsigned kClearUpdateBadge = 0x0C16;
 inline constexpr unsigned kShowDeviceTab = 0x0D03;         // wParam: tab, lParam: 1 show, 0 remove
 inline constexpr unsigned kDataFolderUnwritable = 0x0D20;  // from a page; wParam: its kind
 inline constexpr unsigned kDeviceRefused = 0x0D21;         // from the scanner: a device this user may not open
+inline constexpr unsigned kLightEffectChanged = 0x0D22;    // from a page; wParam: its kind, lParam: the effect
 inline constexpr unsigned kDpiNotice = 0x04C8;
 inline constexpr unsigned kTrayCallback = 1025;  // lParam: mouse message
 inline constexpr unsigned kHookControl = 1054;   // wParam: 1 start, 0 stop

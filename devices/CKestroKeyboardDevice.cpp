@@ -95,7 +95,7 @@ int CKestroKeyboardDevice::LoadCurrentProfile() {
 }
 
 int CKestroKeyboardDevice::LoadProfileToPage() {
-  const uint8_t before = GetLightInfo().selectItem;
+  const int before = AnimatedEffect();
   const int loaded = CKestroUSBDevice::LoadProfileToPage();
   const uint8_t effect = GetLightInfo().selectItem;
   if (loaded != 0 && effect == kCustomEffect) {
@@ -104,6 +104,11 @@ int CKestroKeyboardDevice::LoadProfileToPage() {
     ShowCustomColours();
   }
   return loaded;
+}
+
+bool CKestroKeyboardDevice::IsAudioEffectShown() const {
+  const uint8_t effect = GetLightInfo().selectItem;
+  return effect == koru::CKeyboardEffects::kAudioEffect || effect == koru::CKeyboardEffects::kPeakColourEffect;
 }
 
 void CKestroKeyboardDevice::ShowCustomColours() {
@@ -165,12 +170,11 @@ void CKestroKeyboardDevice::ReadSettingsIntoPage() {
   koru::ReadKeyboardRecord(driver_.SettingsCopy(), RecordLimits(), values);
   systemStages_ = values.stages;
   SetLightInfo(values.light);
-  if (values.light.selectItem != before.selectItem || values.light.selectItem == kCustomEffect) {
-    ResetEffectState();
-    if (values.light.selectItem == kCustomEffect) {
-      LoadCustomLightPage();
-      ShowCustomColours();
-    }
+  const bool changed = TakeEffect(values.light.selectItem);
+  if (values.light.selectItem == kCustomEffect) {
+    if (!changed) ResetEffectState();
+    LoadCustomLightPage();
+    ShowCustomColours();
   }
   if (!IsProfileLoaded()) return;
   static_cast<CKeyboardProfiledata&>(Profile()).SetKeyboardSystemStages(systemStages_);

@@ -65,6 +65,8 @@ class CKestroKeyboardDevice : public CKestroUSBDevice {
   int LoadProfileToPage() override;
   // The base lists, and the macro names of the device's macro library.
   void LoadNameLists() override;
+  // Effects 29 and 30 follow the sound the desktop plays.
+  bool IsAudioEffectShown() const override;
   // Shows the frame; while a host-driven effect runs, also streams it.
   void RefreshLightFrame() override;
 

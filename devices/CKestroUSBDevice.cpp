@@ -397,11 +397,10 @@ int CKestroUSBDevice::LoadCurrentProfile() {
 int CKestroUSBDevice::LoadProfileToPage() {
   if (!IsProfileLoaded()) return 0;
   CBasicProfiledata& profile = Profile();
-  const uint8_t previousEffect = GetLightInfo().selectItem;
   const LightInfoData info = profile.GetLightInfo();
   SetLightInfo(info);
   SetAudioLightInfo(profile.GetAudioLightInfo());
-  if (info.selectItem != previousEffect) ResetEffectState();
+  TakeEffect(info.selectItem);
   ReplaceLightList(profile.GetLightList());
   SetPhase(0);
   profile.LoadLightLibrary(profile.GetLightLibraryPath());
@@ -411,6 +410,14 @@ int CKestroUSBDevice::LoadProfileToPage() {
 }
 
 void CKestroUSBDevice::ResetEffectState() { engine_.ResetEffectState(); }
+
+bool CKestroUSBDevice::TakeEffect(uint8_t effect) {
+  if (effect == animatedEffect_) return false;
+  animatedEffect_ = effect;
+  ResetEffectState();
+  if (window_ != nullptr) ::PostMessage(window_, kLightEffectMessage, WPARAM(kind_), LPARAM(effect));
+  return true;
+}
 
 void CKestroUSBDevice::SyncWithDevice() {
   LoadCurrentProfile();

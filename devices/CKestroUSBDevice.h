@@ -48,6 +48,8 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   // Posted to the main window (wParam: the kind) when the page's data folder
   // or profile cannot be written.
   static constexpr unsigned kDataFolderMessage = 0x0D20;
+  // Posted to the main window (wParam: the kind) when the page's effect changed.
+  static constexpr unsigned kLightEffectMessage = 0x0D22;
   static constexpr uint8_t kNoLed = 255;
 
   CKestroUSBDevice();
@@ -246,6 +248,9 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   void ReplaceCustomEffect(std::vector<LightEffectStep> steps);
   void ReplaceLightList(std::vector<LightInfoData> records);
 
+  // Whether the effect shown is driven by the sound the desktop plays.
+  virtual bool IsAudioEffectShown() const { return false; }
+
   // ---- The lighting panel ("LightControlItem"); null when the page has none.
   koru::ILightPanel* LightPanel() const { return lightPanel_; }
   // The page's lighting record and audio colours onto the panel (silent).
@@ -282,6 +287,11 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
 
   // A new effect starts from its beginning; the kinds clear their own state too.
   virtual void ResetEffectState();
+  // The effect the animation runs from now on: a different one than before
+  // starts afresh (true) and the main window hears of it. The record may
+  // already hold it: the panel sets the record before the profile is loaded.
+  bool TakeEffect(uint8_t effect);
+  int AnimatedEffect() const { return animatedEffect_; }
 
   virtual const char* LightThreadExitLine() const { return "MS灯光线程设定退出"; }
 
@@ -325,6 +335,8 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   bool hasBattery_ = false;
   int lightSetIndex_ = 0;
   bool syncOffered_ = false;
+  // The effect the animation was last started with; -1 before the first.
+  int animatedEffect_ = -1;
 
   // Controls.
   CMpDevicePowerUI* powerControl_ = nullptr;

@@ -77,6 +77,7 @@ class DeviceWindowTest : public ::testing::Test {
     services.settings = settings_.get();
     services.languageConfigPath = SourceDir() + "/DefaultData/Language.config";
     services.startWorkers = false;
+    if (companionOptions) services.audioCompanion = *companionOptions;
     window = std::make_unique<CMainWnd>(services);
     strip = std::make_unique<CDeviceStrip>(*window);
     window->SetDeviceStrip(strip.get());
@@ -116,6 +117,8 @@ class DeviceWindowTest : public ::testing::Test {
     return panel != nullptr && panel->IsVisible();
   }
 
+  // Set before SetUp: the audio companion the window starts.
+  std::optional<AudioCompanionOptions> companionOptions;
   koru::HeadlessWindowBackend* backend = nullptr;
   std::shared_ptr<koru::hid::VirtualHidBus> bus = std::make_shared<koru::hid::VirtualHidBus>();
   TempFolder temp;

@@ -11,6 +11,7 @@
 #include "protocol/CommandFrame.h"
 #include "protocol/DeviceLayouts.h"
 #include "tests/app/DeviceWindowTest.h"
+#include "tests/app/FakeCompanion.h"
 #include "toolkit/controls/CColorPaletteUI.h"
 #include "toolkit/controls/CComboUI.h"
 #include "toolkit/controls/CEditUI.h"
@@ -216,6 +217,21 @@ TEST_F(LightingPanelTest, TheAudioEffectEditsItsOwnColoursAndWritesNoSettings) {
   Click("Close_bkColor_btn");
   EXPECT_EQ(Saved("AudioLightInfo")["BkColorB"].asInt(), 0);
   EXPECT_EQ(WritesOfSettings(), 0);
+}
+
+class LightingPanelCompanionTest : public LightingPanelTest {
+ protected:
+  LightingPanelCompanionTest() { companionOptions = companion.Options(); }
+  koru::test::FakeCompanion companion{koru::test::Behaviour::EndsWhenTold};
+};
+
+TEST_F(LightingPanelCompanionTest, TheCompanionRunsWhileTheKeyboardShowsAnAudioEffect) {
+  ASSERT_NE(Connect(), nullptr);
+  Pick("light_combo_modeSelect", kAudio);
+  ASSERT_TRUE(companion.WaitForStart(1));
+  Pick("light_combo_modeSelect", kBreathing);
+  EXPECT_EQ(companion.told, (std::vector<std::uint64_t>{2, 4, 5}));
+  EXPECT_EQ(companion.Read("log"), "ended\n") << "it ended when told";
 }
 
 }  // namespace
