@@ -148,50 +148,36 @@ void CLightControlUI::SetSameModeAllowed(bool allowed) {
   ApplyLayoutRules(GetEffect());
 }
 
-void CLightControlUI::SelectEffect(int index) {
+void CLightControlUI::SelectRow(std::string_view combo, int index) {
   QuietFill silent(m_pManager);
-  SelectIn(Combo(kEffectCombo), index);
+  SelectIn(Combo(combo), index);
+}
+int CLightControlUI::SelectedRow(std::string_view combo) const {
+  const CComboUI* control = Combo(combo);
+  return control != nullptr ? control->GetCurSel() : -1;
+}
+void CLightControlUI::SetSliderValue(std::string_view slider, int value) {
+  QuietFill silent(m_pManager);
+  if (CSliderUI* control = Slider(slider)) control->SetValue(value);
+}
+int CLightControlUI::SliderValue(std::string_view slider) const {
+  const CSliderUI* control = Slider(slider);
+  return control != nullptr ? control->GetValue() : 0;
+}
+
+void CLightControlUI::SelectEffect(int index) {
+  SelectRow(kEffectCombo, index);
   ApplyLayoutRules(index);
 }
-
-int CLightControlUI::GetEffect() const {
-  const CComboUI* combo = Combo(kEffectCombo);
-  return combo != nullptr ? combo->GetCurSel() : -1;
-}
-
-void CLightControlUI::SelectCustomEffect(int index) {
-  QuietFill silent(m_pManager);
-  SelectIn(Combo(kCustomCombo), index);
-}
-int CLightControlUI::GetCustomEffect() const {
-  const CComboUI* combo = Combo(kCustomCombo);
-  return combo != nullptr ? combo->GetCurSel() : -1;
-}
-void CLightControlUI::SelectVariant(int index) {
-  QuietFill silent(m_pManager);
-  SelectIn(Combo(kVariantCombo), index);
-}
-int CLightControlUI::GetVariant() const {
-  const CComboUI* combo = Combo(kVariantCombo);
-  return combo != nullptr ? combo->GetCurSel() : -1;
-}
-
-void CLightControlUI::SetBrightness(int value) {
-  QuietFill silent(m_pManager);
-  if (CSliderUI* slider = Slider(kBrightnessSlider)) slider->SetValue(value);
-}
-int CLightControlUI::GetBrightness() const {
-  const CSliderUI* slider = Slider(kBrightnessSlider);
-  return slider != nullptr ? slider->GetValue() : 0;
-}
-void CLightControlUI::SetSpeed(int value) {
-  QuietFill silent(m_pManager);
-  if (CSliderUI* slider = Slider(kSpeedSlider)) slider->SetValue(value);
-}
-int CLightControlUI::GetSpeed() const {
-  const CSliderUI* slider = Slider(kSpeedSlider);
-  return slider != nullptr ? slider->GetValue() : 0;
-}
+int CLightControlUI::GetEffect() const { return SelectedRow(kEffectCombo); }
+void CLightControlUI::SelectCustomEffect(int index) { SelectRow(kCustomCombo, index); }
+int CLightControlUI::GetCustomEffect() const { return SelectedRow(kCustomCombo); }
+void CLightControlUI::SelectVariant(int index) { SelectRow(kVariantCombo, index); }
+int CLightControlUI::GetVariant() const { return SelectedRow(kVariantCombo); }
+void CLightControlUI::SetBrightness(int value) { SetSliderValue(kBrightnessSlider, value); }
+int CLightControlUI::GetBrightness() const { return SliderValue(kBrightnessSlider); }
+void CLightControlUI::SetSpeed(int value) { SetSliderValue(kSpeedSlider, value); }
+int CLightControlUI::GetSpeed() const { return SliderValue(kSpeedSlider); }
 
 void CLightControlUI::SetColourText(Component component, std::string_view text) {
   if (component < kRed || component > kBlue) return;

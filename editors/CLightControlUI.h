@@ -118,6 +118,11 @@ class CLightControlUI : public CHorizontalLayoutUI, public koru::CEditorPanel, p
   CComboUI* Combo(std::string_view name) const;
   COptionUI* Option(std::string_view name) const;
   CSliderUI* Slider(std::string_view name) const;
+  // Silent; a missing control reads -1 (combo) or 0 (slider).
+  void SelectRow(std::string_view combo, int index);
+  int SelectedRow(std::string_view combo) const;
+  void SetSliderValue(std::string_view slider, int value);
+  int SliderValue(std::string_view slider) const;
   void ApplyStep(const koru::lightpanel::Step& step);
   void Switch(std::string_view name, koru::lightpanel::Switch state);
   void ShowColour(uint8_t red, uint8_t green, uint8_t blue);

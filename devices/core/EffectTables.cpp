@@ -1,6 +1,7 @@
 #include "devices/core/EffectTables.h"
 
 #include <algorithm>
+#include <array>
 
 #include "devices/core/LightingTables.h"
 
@@ -38,27 +39,21 @@ constexpr Engine::EffectSlot kMouse[] = {
 void StripWave(Engine& e) { strip::StepStripWave(e, 6); }
 void PairWave(Engine& e) { strip::StepPairWave(e, 7); }
 
-constexpr Engine::EffectSlot kMousePad[] = {
-    {.effect = 0, .step = strip::StepPadFlow, .ticks = kCommonTicks},
-    {.effect = 1, .step = Spectrum, .ticks = kCommonTicks},
-    {.effect = 2, .step = Breath, .ticks = kCommonTicks},
-    {.effect = 3, .step = Static, .ticks = kCommonTicks},
-    {.effect = 4, .step = Blink, .ticks = kCommonTicks},
-    {.effect = 6, .step = StripWave, .ticks = kCommonTicks},
-    {.effect = 7, .step = PairWave, .ticks = kCommonTicks},
-    {.effect = 8, .step = Off, .ticks = kCommonTicks},
-};
-
-constexpr Engine::EffectSlot kHeadset[] = {
-    {.effect = 0, .step = strip::StepHeadsetFlow, .ticks = kCommonTicks},
-    {.effect = 1, .step = Spectrum, .ticks = kCommonTicks},
-    {.effect = 2, .step = Breath, .ticks = kCommonTicks},
-    {.effect = 3, .step = Static, .ticks = kCommonTicks},
-    {.effect = 4, .step = Blink, .ticks = kCommonTicks},
-    {.effect = 6, .step = StripWave, .ticks = kCommonTicks},
-    {.effect = 7, .step = PairWave, .ticks = kCommonTicks},
-    {.effect = 8, .step = Off, .ticks = kCommonTicks},
-};
+// The mouse pad and the headset are both strips of light zones; only their flows differ.
+constexpr std::array<Engine::EffectSlot, 8> LightStripSlots(Engine::EffectStep flow) {
+  return {{
+      {.effect = 0, .step = flow, .ticks = kCommonTicks},
+      {.effect = 1, .step = Spectrum, .ticks = kCommonTicks},
+      {.effect = 2, .step = Breath, .ticks = kCommonTicks},
+      {.effect = 3, .step = Static, .ticks = kCommonTicks},
+      {.effect = 4, .step = Blink, .ticks = kCommonTicks},
+      {.effect = 6, .step = StripWave, .ticks = kCommonTicks},
+      {.effect = 7, .step = PairWave, .ticks = kCommonTicks},
+      {.effect = 8, .step = Off, .ticks = kCommonTicks},
+  }};
+}
+constexpr auto kMousePad = LightStripSlots(strip::StepPadFlow);
+constexpr auto kHeadset = LightStripSlots(strip::StepHeadsetFlow);
 
 // Flow over `count` places (lights or groups); paint(g, entry) shows place g.
 template <typename Paint>
