@@ -176,6 +176,8 @@ void CKestroKeyboardDevice::ReadSettingsIntoPage() {
     LoadCustomLightPage();
     ShowCustomColours();
   }
+  // What the keyboard holds now shows on the lighting panel.
+  ShowLightOnPanel();
   if (!IsProfileLoaded()) return;
   static_cast<CKeyboardProfiledata&>(Profile()).SetKeyboardSystemStages(systemStages_);
   SaveProfile();

@@ -45,7 +45,8 @@ const ModelEntry& EntryOf(SimModel model) {
 
 bool NeedsReceiver(SimulatorAction action) {
   return action != SimulatorAction::List && action != SimulatorAction::PlugCable &&
-         action != SimulatorAction::UnplugCable && action != SimulatorAction::SwitchProfile;
+         action != SimulatorAction::UnplugCable && action != SimulatorAction::SwitchProfile &&
+         action != SimulatorAction::ChangeEffect;
 }
 
 bool Fail(std::string* error, std::string text) {
@@ -75,7 +76,8 @@ bool ParseSimulatorCommand(std::string_view text, SimulatorCommand* out, std::st
     start = i + 1;
   }
   constexpr std::string_view kExpected =
-      "expected \"list\", \"DEVICE cable|receiver plug|unplug\", \"DEVICE link up|down\" or \"DEVICE profile N\"";
+      "expected \"list\", \"DEVICE cable|receiver plug|unplug\", \"DEVICE link up|down\", \"DEVICE profile N\" or "
+      "\"keyboard effect N\"";
   if (words.size() == 1 && words[0] == "list") {
     *out = SimulatorCommand{};
     return true;
@@ -94,6 +96,16 @@ bool ParseSimulatorCommand(std::string_view text, SimulatorCommand* out, std::st
     *out = SimulatorCommand{SimulatorAction::SwitchProfile, model->model, static_cast<uint8_t>(words[2][0] - '0')};
     return true;
   }
+  if (words[1] == "effect") {
+    const std::string_view digits = words[2];
+    if (digits.empty() || digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string_view::npos ||
+        std::stoi(std::string(digits)) > 255)
+      return Fail(error, "the effect is a number, 0 to 255");
+    SimulatorCommand command{SimulatorAction::ChangeEffect, model->model};
+    command.effect = static_cast<uint8_t>(std::stoi(std::string(digits)));
+    *out = command;
+    return true;
+  }
   for (const ActionEntry& entry : kActions) {
     if (entry.part != words[1] || entry.verb != words[2]) continue;
     *out = SimulatorCommand{entry.action, model->model};
@@ -106,6 +118,8 @@ bool ParseSimulatorCommand(std::string_view text, SimulatorCommand* out, std::st
 std::string FormatSimulatorCommand(const SimulatorCommand& command) {
   if (command.action == SimulatorAction::SwitchProfile)
     return std::string(EntryOf(command.model).name) + " profile " + std::to_string(command.profile);
+  if (command.action == SimulatorAction::ChangeEffect)
+    return std::string(EntryOf(command.model).name) + " effect " + std::to_string(command.effect);
   for (const ActionEntry& entry : kActions) {
     if (entry.action != command.action) continue;
     return std::string(EntryOf(command.model).name) + " " + std::string(entry.part) + " " + std::string(entry.verb);
@@ -193,6 +207,10 @@ int64_t SimulatorControl::Apply(const SimulatorCommand& command) {
     const auto firmware = FirmwareOf(simulation_.Device(command.model));
     return firmware && firmware->SwitchProfile(command.profile) ? State().Encode() : kSimulatorRefused;
   }
+  if (command.action == SimulatorAction::ChangeEffect) {
+    const auto firmware = FirmwareOf(simulation_.Device(command.model));
+    return firmware && firmware->ChangeEffect(command.effect) ? State().Encode() : kSimulatorRefused;
+  }
   // Unplugging a device that is not simulated leaves it that way.
   const bool unplug =
       command.action == SimulatorAction::UnplugCable || command.action == SimulatorAction::UnplugReceiver;
@@ -220,6 +238,7 @@ int64_t SimulatorControl::Apply(const SimulatorCommand& command) {
         break;
       case SimulatorAction::List:
       case SimulatorAction::SwitchProfile:
+      case SimulatorAction::ChangeEffect:
         break;
     }
   }

@@ -38,12 +38,14 @@ enum class SimulatorAction {
   LinkUp,
   LinkDown,
   SwitchProfile,  // the user switches the onboard profile on the device
+  ChangeEffect,   // the user picks a light effect on the keyboard itself
 };
 
 struct SimulatorCommand {
   SimulatorAction action = SimulatorAction::List;
   SimModel model = SimModel::Keyboard;  // not used by List
   uint8_t profile = 0;                  // SwitchProfile only
+  uint8_t effect = 0;                   // ChangeEffect only: the keyboard's effect code
   bool operator==(const SimulatorCommand&) const = default;
 };
 
@@ -54,7 +56,7 @@ std::string FormatSimulatorCommand(const SimulatorCommand& command);
 // Negative answers.
 inline constexpr int64_t kSimulatorBadCommand = -1;  // not a command of the list above
 inline constexpr int64_t kSimulatorNoReceiver = -2;  // receiver or link of a mouse pad or headset
-inline constexpr int64_t kSimulatorRefused = -3;     // not plugged, or no such onboard profile
+inline constexpr int64_t kSimulatorRefused = -3;     // not plugged, no such onboard profile, or not a keyboard
 // What a negative answer means, for the user.
 std::string SimulatorErrorText(int64_t result);
 

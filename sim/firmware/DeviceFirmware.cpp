@@ -337,6 +337,18 @@ bool DeviceFirmware::SwitchProfile(uint8_t profile) {
   return SendNotification(static_cast<uint16_t>(notify::kProfileSwitch | (profile & 0x0F)));
 }
 
+bool DeviceFirmware::ChangeEffect(uint8_t code) {
+  if (model_ != SimModel::Keyboard) return false;
+  {
+    std::lock_guard lock(mutex_);
+    const size_t at = memory_.ActiveProfile() * memory_.Settings().recordSize + settings::keyboard::kEffect;
+    std::vector<uint8_t>& settings = memory_.Region(MemoryRegion::Settings);
+    if (at >= settings.size()) return false;
+    settings[at] = code;
+  }
+  return SendNotification(notify::kReload);
+}
+
 bool DeviceFirmware::KeyEvent(int led, bool pressed) {
   if (model_ != SimModel::Keyboard || led < 0 || led >= 256) return false;
   return SendNotification(static_cast<uint16_t>((pressed ? notify::kKeyPressedBase : notify::kKeyReleasedBase) + led));

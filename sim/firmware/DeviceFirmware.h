@@ -83,6 +83,9 @@ class DeviceFirmware : public hid::VirtualFirmware {
   bool SendNotification(uint16_t code);
   // The user switched the onboard profile on the device itself.
   bool SwitchProfile(uint8_t profile);
+  // Keyboard: the user picked effect `code` with the keyboard's own keys; it
+  // goes into the active onboard profile and the host is told to reload.
+  bool ChangeEffect(uint8_t code);
   // Keyboard: a key over `led` went down or up.
   bool KeyEvent(int led, bool pressed);
 

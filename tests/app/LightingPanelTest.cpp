@@ -12,6 +12,7 @@
 #include "protocol/DeviceLayouts.h"
 #include "tests/app/DeviceWindowTest.h"
 #include "tests/app/FakeCompanion.h"
+#include "tests/support/WaitUntil.h"
 #include "toolkit/controls/CColorPaletteUI.h"
 #include "toolkit/controls/CComboUI.h"
 #include "toolkit/controls/CEditUI.h"
@@ -232,6 +233,16 @@ TEST_F(LightingPanelCompanionTest, TheCompanionRunsWhileTheKeyboardShowsAnAudioE
   Pick("light_combo_modeSelect", kBreathing);
   EXPECT_EQ(companion.told, (std::vector<std::uint64_t>{2, 4, 5}));
   EXPECT_EQ(companion.Read("log"), "ended\n") << "it ended when told";
+}
+
+TEST_F(LightingPanelCompanionTest, AnAudioEffectPickedOnTheKeyboardItselfStartsTheCompanion) {
+  ASSERT_NE(Connect(), nullptr);
+  ASSERT_TRUE(firmware->ChangeEffect(kAudio));
+  ASSERT_TRUE(koru::test::WaitUntil([this] { return page->GetLightInfo().selectItem == kAudio; },
+                                    koru::test::kWaitLimit,
+                                    [this] { Advance(CKestroKeyboardDevice::kReloadDelayMs); }));
+  EXPECT_EQ(Find<CComboUI>("light_combo_modeSelect")->GetCurSel(), kAudio) << "the panel follows";
+  EXPECT_TRUE(companion.WaitForStart(1));
 }
 
 }  // namespace

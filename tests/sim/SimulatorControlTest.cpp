@@ -40,6 +40,11 @@ TEST(SimulatorCommandTest, ParsesTheCommandsAndRefusesEverythingElse) {
       {"keyboard profile 3", true, {SimulatorAction::SwitchProfile, SimModel::Keyboard, 3}, "keyboard profile 3"},
       {"keyboard profile 12", false, {}, ""},
       {"keyboard profile x", false, {}, ""},
+      {"keyboard effect 29", true, {SimulatorAction::ChangeEffect, SimModel::Keyboard, 0, 29}, "keyboard effect 29"},
+      {"keyboard effect 255", true, {SimulatorAction::ChangeEffect, SimModel::Keyboard, 0, 255}, "keyboard effect 255"},
+      {"keyboard effect 256", false, {}, ""},
+      {"keyboard effect -1", false, {}, ""},
+      {"keyboard effect 0029", false, {}, ""},
       {"", false, {}, ""},
       {"   ", false, {}, ""},
       {"list mouse", false, {}, ""},
@@ -181,6 +186,7 @@ TEST_F(SimulatorControlTest, RefusedCommandsChangeNothing) {
   // A profile switch needs a plugged device with its firmware (this fixture's mouse has none).
   EXPECT_EQ(control_.Execute("keyboard profile 2"), koru::sim::kSimulatorRefused);
   EXPECT_EQ(control_.Execute("mouse profile 2"), koru::sim::kSimulatorRefused);
+  EXPECT_EQ(control_.Execute("mouse effect 2"), koru::sim::kSimulatorRefused);
   EXPECT_EQ(control_.Execute(std::string(200, 'x')), koru::sim::kSimulatorBadCommand);
   EXPECT_EQ(Answer("list"), before);
   EXPECT_EQ(simulation_.Devices().size(), 1u);

@@ -42,6 +42,7 @@ commands:
   sim DEVICE cable|receiver plug|unplug
   sim DEVICE link up|down
   sim DEVICE profile N     the user switches the device's onboard profile (0..9)
+  sim keyboard effect N    the user picks light effect N (its code) on the keyboard
   sim list                 plugs and unplugs the simulated devices of the running
                            KORU7315 (started with --simulate or KORU_SIMULATE) over
                            the session bus, as if by hand, and shows their state;
