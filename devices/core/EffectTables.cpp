@@ -165,18 +165,30 @@ void StepMouseFade(CLightingEngine& engine) {
   }
 }
 
-void StepPairWave(CLightingEngine& engine, int curve) {
-  constexpr int kPairTriggers = 8;
-  const LightInfoData info = engine.GetLightInfo();
+namespace {
+
+// Both waves: the colour phase moves every step, the wave every other step
+// (one of the first `triggers` kept alive, the ripple seeded from the
+// triggers, which then rotate). Gives the new phase.
+uint8_t AdvanceWave(CLightingEngine& engine, int triggers, uint8_t direction) {
   const uint8_t phase = PhaseStep(1, kWheelLength, engine.GetPhase(), 1);
   engine.SetPhase(phase);
   CRippleState& ripple = engine.Ripple();
-  CLightingEngine::PerLight& lights = engine.Lights();
-  if (lights.steps++ % 2 == 0) {
-    KeepOneTrigger(ripple, kPairTriggers);
+  if (engine.Lights().steps++ % 2 == 0) {
+    KeepOneTrigger(ripple, triggers);
     ripple.SeedFromTriggers(CRippleState::kTriggerCount);
-    ripple.RotateTriggers(info.fx != 0 ? 0 : 1, kPairTriggers);
+    ripple.RotateTriggers(direction, triggers);
   }
+  return phase;
+}
+
+}  // namespace
+
+void StepPairWave(CLightingEngine& engine, int curve) {
+  constexpr int kPairTriggers = 8;
+  const LightInfoData info = engine.GetLightInfo();
+  const uint8_t phase = AdvanceWave(engine, kPairTriggers, info.fx != 0 ? 0 : 1);
+  CRippleState& ripple = engine.Ripple();
   const uint8_t level = BrightnessOf(info.light);
   for (int pair = 1; pair <= kPairCount; ++pair) {
     const int value = ripple.Decay(pair, curve);
@@ -188,15 +200,9 @@ void StepPairWave(CLightingEngine& engine, int curve) {
 
 void StepStripWave(CLightingEngine& engine, int curve) {
   const LightInfoData info = engine.GetLightInfo();
-  const uint8_t phase = PhaseStep(1, kWheelLength, engine.GetPhase(), 1);
-  engine.SetPhase(phase);
+  const uint8_t phase = AdvanceWave(engine, CRippleState::kTriggerCount, info.fx);
   CRippleState& ripple = engine.Ripple();
   CLightingEngine::PerLight& lights = engine.Lights();
-  if (lights.steps++ % 2 == 0) {
-    KeepOneTrigger(ripple, CRippleState::kTriggerCount);
-    ripple.SeedFromTriggers(CRippleState::kTriggerCount);
-    ripple.RotateTriggers(info.fx);
-  }
   // The trigger about to enter in the running direction.
   const bool hold = ripple.Trigger(info.fx != 0 ? 0 : CRippleState::kTriggerCount - 1) != 0;
   const uint8_t level = BrightnessOf(info.light);
