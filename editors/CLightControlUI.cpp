@@ -41,17 +41,6 @@ constexpr std::string_view kAudioPaletteLayout = "audiocolorpallet_layout";
 constexpr int kRingsAudioMode = 3;
 constexpr int kEffectItemHeight = 30;
 
-// Filling from the program tells nobody; a panel not yet in a window has nobody to tell.
-class QuietFill {
- public:
-  explicit QuietFill(CPaintManagerUI* manager) {
-    if (manager != nullptr) fill_.emplace(*manager);
-  }
-
- private:
-  std::optional<CPaintManagerUI::SilentFill> fill_;
-};
-
 constexpr uint32_t Argb(uint8_t red, uint8_t green, uint8_t blue) {
   return 0xFF000000u | uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue);
 }
@@ -119,19 +108,19 @@ CSliderUI* CLightControlUI::Slider(std::string_view name) const { return Find<CS
 
 void CLightControlUI::SetEffectList(const std::vector<std::string>& names, const std::vector<uint8_t>& visible,
                                     int maxBrightness, int maxSpeed) {
-  QuietFill silent(m_pManager);
+  CPaintManagerUI::SilentFill silent(m_pManager);
   Fill(Combo(kEffectCombo), names, &visible);
   if (CSliderUI* slider = Slider(kBrightnessSlider)) slider->SetMaxValue(maxBrightness);
   if (CSliderUI* slider = Slider(kSpeedSlider)) slider->SetMaxValue(maxSpeed);
 }
 
 void CLightControlUI::SetCustomEffectList(const std::vector<std::string>& names) {
-  QuietFill silent(m_pManager);
+  CPaintManagerUI::SilentFill silent(m_pManager);
   Fill(Combo(kCustomCombo), names, nullptr);
 }
 
 void CLightControlUI::ShowLightInfo(const LightInfoData& info) {
-  QuietFill silent(m_pManager);
+  CPaintManagerUI::SilentFill silent(m_pManager);
   SelectEffect(info.selectItem);
   SetBrightness(info.light);
   SetSpeed(info.speed);
@@ -149,7 +138,7 @@ void CLightControlUI::SetSameModeAllowed(bool allowed) {
 }
 
 void CLightControlUI::SelectRow(std::string_view combo, int index) {
-  QuietFill silent(m_pManager);
+  CPaintManagerUI::SilentFill silent(m_pManager);
   SelectIn(Combo(combo), index);
 }
 int CLightControlUI::SelectedRow(std::string_view combo) const {
@@ -157,7 +146,7 @@ int CLightControlUI::SelectedRow(std::string_view combo) const {
   return control != nullptr ? control->GetCurSel() : -1;
 }
 void CLightControlUI::SetSliderValue(std::string_view slider, int value) {
-  QuietFill silent(m_pManager);
+  CPaintManagerUI::SilentFill silent(m_pManager);
   if (CSliderUI* control = Slider(slider)) control->SetValue(value);
 }
 int CLightControlUI::SliderValue(std::string_view slider) const {
@@ -203,7 +192,7 @@ uint32_t CLightControlUI::GetPresetColour(int n) const {
 }
 
 void CLightControlUI::SetMultiColour(bool on) {
-  QuietFill silent(m_pManager);
+  CPaintManagerUI::SilentFill silent(m_pManager);
   if (COptionUI* option = Option(lp::kMultiColourCheck)) option->Selected(on, false);
 }
 bool CLightControlUI::GetMultiColour() const {
@@ -212,7 +201,7 @@ bool CLightControlUI::GetMultiColour() const {
 }
 
 void CLightControlUI::SetDirection(bool left) {
-  QuietFill silent(m_pManager);
+  CPaintManagerUI::SilentFill silent(m_pManager);
   if (COptionUI* option = Option(lp::kLeftOption)) option->Selected(left, false);
   if (COptionUI* option = Option(lp::kRightOption)) option->Selected(!left, false);
 }
@@ -257,7 +246,7 @@ void CLightControlUI::ApplyStep(const lp::Step& step) {
 }
 
 void CLightControlUI::ApplyLayoutRules(int index) {
-  QuietFill silent(m_pManager);
+  CPaintManagerUI::SilentFill silent(m_pManager);
   const lp::Layout layout = lp::LightLayoutFor(kind_, index);
   if (CControlUI* control = Find(lp::kEffectLayout)) control->SetEnabled(true);
   for (const lp::Step& step : layout.first) ApplyStep(step);
@@ -287,7 +276,7 @@ void CLightControlUI::SetAudioLightInfo(const AudioLightInfoData& info) {
 }
 
 void CLightControlUI::ShowAudioRecord() {
-  QuietFill silent(m_pManager);
+  CPaintManagerUI::SilentFill silent(m_pManager);
   CComboUI* modes = Combo(kAudioModeCombo);
   if (modes == nullptr) {
     koru::DebugOutput(" SetAudioLightInfo control is NULL");

@@ -302,6 +302,7 @@ void CContainerUI::SetAttribute(std::string_view name, std::string_view value) {
   else if (EqualsNoCase(name, "vscrollbar")) EnableScrollBar(ParseBool(value), m_pHorizontalScrollBar != nullptr);
   else if (EqualsNoCase(name, "hscrollbar")) EnableScrollBar(m_pVerticalScrollBar != nullptr, ParseBool(value));
   else if (EqualsNoCase(name, "scrollstepsize")) m_nScrollStepSize = ParseInt(value);
+  else if (EqualsNoCase(name, "disabledcover")) m_dwDisabledCover = ParseColor(value);
   else if (EqualsNoCase(name, "childalign")) {
     if (EqualsNoCase(value, "center")) SetChildAlign(UI_TEXT_CENTER);
     else if (EqualsNoCase(value, "right")) SetChildAlign(UI_TEXT_RIGHT);
@@ -373,6 +374,12 @@ void CContainerUI::DoPaint(QPainter& painter, const UIRect& paint) {
   }
   if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible()) m_pVerticalScrollBar->DoPaint(painter, clip);
   if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible()) m_pHorizontalScrollBar->DoPaint(painter, clip);
+  // Children that draw only colours (a palette, colour swatches) show no
+  // disabled state of their own: the container dims them.
+  if (m_dwDisabledCover != 0 && !IsEnabled()) {
+    painter.fillRect(QRect(clip.left, clip.top, clip.GetWidth(), clip.GetHeight()),
+                     QColor::fromRgba(static_cast<QRgb>(m_dwDisabledCover)));
+  }
 }
 
 void CContainerUI::LayoutLinear(bool vertical) {

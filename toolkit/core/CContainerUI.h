@@ -91,4 +91,6 @@ class CContainerUI : public CControlUI {
   int m_nScrollStepSize = 0;
   CScrollBarUI* m_pVerticalScrollBar = nullptr;
   CScrollBarUI* m_pHorizontalScrollBar = nullptr;
+  // "disabledcover": painted over the children while the container is disabled; 0: nothing.
+  UIColor m_dwDisabledCover = 0;
 };

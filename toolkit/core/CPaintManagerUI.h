@@ -125,13 +125,19 @@ class CPaintManagerUI {
   // on the user-interface thread only. Queued (async) notifications still go.
   class SilentFill {
    public:
-    explicit SilentFill(CPaintManagerUI& manager) : m_manager(manager) { ++m_manager.m_silentDepth; }
-    ~SilentFill() { --m_manager.m_silentDepth; }
+    explicit SilentFill(CPaintManagerUI& manager) : SilentFill(&manager) {}
+    // A control not yet in a window has nobody to tell: null is allowed.
+    explicit SilentFill(CPaintManagerUI* manager) : m_manager(manager) {
+      if (m_manager != nullptr) ++m_manager->m_silentDepth;
+    }
+    ~SilentFill() {
+      if (m_manager != nullptr) --m_manager->m_silentDepth;
+    }
     SilentFill(const SilentFill&) = delete;
     SilentFill& operator=(const SilentFill&) = delete;
 
    private:
-    CPaintManagerUI& m_manager;
+    CPaintManagerUI* m_manager;
   };
   bool IsSilent() const { return m_silentDepth > 0; }
   // Window-level timers (SetTimer with a null control) are handed here.
