@@ -102,8 +102,8 @@ void PulseMonitorSource::OnContextState(pa_context* context, void* self) {
 }
 
 void PulseMonitorSource::OpenStream() {
-  const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kCaptureRate, 1};
-  stream_ = pa_stream_new(context_, "desktop sound for the lighting", &spec, nullptr);
+  const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, kCaptureRate, 1};
+  stream_ = pa_stream_new(context_, "desktop sound for the lighting", &format, nullptr);
   if (stream_ == nullptr) {
     Fail(std::string("cannot make a record stream: ") + pa_strerror(pa_context_errno(context_)));
     return;
@@ -112,7 +112,7 @@ void PulseMonitorSource::OpenStream() {
   pa_stream_set_read_callback(stream_, &PulseMonitorSource::OnRead, this);
   pa_buffer_attr attributes;
   std::memset(&attributes, 0xFF, sizeof attributes);  // (uint32_t)-1: the server's choice
-  attributes.fragsize = std::uint32_t(pa_usec_to_bytes(kFragmentMs * PA_USEC_PER_MSEC, &spec));
+  attributes.fragsize = std::uint32_t(pa_usec_to_bytes(kFragmentMs * PA_USEC_PER_MSEC, &format));
   const pa_stream_flags_t flags = PA_STREAM_ADJUST_LATENCY;
   if (pa_stream_connect_record(stream_, sourceName_.c_str(), &attributes, flags) < 0)
     Fail(std::string("cannot record ") + sourceName_ + ": " + pa_strerror(pa_context_errno(context_)));

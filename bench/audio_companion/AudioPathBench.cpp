@@ -128,14 +128,14 @@ class Player {
  public:
   Player(std::function<double(std::int64_t)> signal, std::vector<std::int64_t> marks)
       : signal_(std::move(signal)), marks_(std::move(marks)), played_(marks_.size()) {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
-    pa_buffer_attr attributes{std::uint32_t(-1), std::uint32_t(pa_usec_to_bytes(10000, &spec)), std::uint32_t(-1),
+    const pa_sample_spec format{PA_SAMPLE_S16LE, kRate, 1};
+    pa_buffer_attr attributes{std::uint32_t(-1), std::uint32_t(pa_usec_to_bytes(10000, &format)), std::uint32_t(-1),
                               std::uint32_t(-1), std::uint32_t(-1)};
     int error = 0;
     // The server may still be settling the new default output: a few tries.
     for (int attempt = 0; attempt < 20 && stream_ == nullptr; ++attempt) {
       if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      stream_ = pa_simple_new(nullptr, "audio_path_bench", PA_STREAM_PLAYBACK, nullptr, "tone", &spec, nullptr,
+      stream_ = pa_simple_new(nullptr, "audio_path_bench", PA_STREAM_PLAYBACK, nullptr, "tone", &format, nullptr,
                               &attributes, &error);
     }
     if (stream_ == nullptr) throw std::runtime_error(std::string("pa_simple_new: ") + pa_strerror(error));
