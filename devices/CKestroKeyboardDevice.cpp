@@ -126,6 +126,31 @@ void CKestroKeyboardDevice::SelectKey(int key) {
   if (key < 0 || key >= koru::keys::kKeyboardKeys) return;
   CKestroUSBDevice::SelectKey(key);
   RefreshKeyTexts();
+  ShowKeyOnPanel();
+}
+
+bool CKestroKeyboardDevice::GetKeyItem(int key, KeyListItem& out) const {
+  if (key < 0 || key >= static_cast<int>(keyList_.size())) return false;
+  out = keyList_[static_cast<size_t>(key)];
+  return true;
+}
+
+int CKestroKeyboardDevice::ApplyKeyItem(int key, const KeyListItem& item) {
+  if (key < 0 || key >= static_cast<int>(keyList_.size())) return 0;
+  keyList_[static_cast<size_t>(key)] = item;
+  if (IsProfileLoaded()) Profile().SetKeyList(keyList_);
+  const int result = DownloadKeyAssignments(0);
+  if (m_pManager != nullptr) {
+    CPaintManagerUI::SilentFill silent(*m_pManager);
+    RefreshKeyTexts();
+  }
+  return result;
+}
+
+int CKestroKeyboardDevice::DownloadUsedMacros() {
+  std::vector<int> macros;
+  CollectUsedMacros(macros);
+  return DownloadMacros(macros);
 }
 
 void CKestroKeyboardDevice::ValidateMacroAssignments() {
@@ -336,6 +361,8 @@ void CKestroKeyboardDevice::RefreshControls() {
   const koru::TextOf textOf = [this](std::string_view id) { return TextOf(id); };
   systemControls_.Fill({systemStages_, GetLightInfo().voiceSensitivity, fnKeysetFlag_}, textOf);
   EnableKeyButtons();
+  if (KeyPanel() != nullptr) KeyPanel()->SetMacroNames(nameLists_.macroNames);
+  ShowKeyOnPanel();
 }
 
 void CKestroKeyboardDevice::SetFunctionPage(int mode) {
@@ -434,6 +461,7 @@ void CKestroKeyboardDevice::SetFnKeysetFlag(bool on) {
   CPaintManagerUI::SilentFill silent(*m_pManager);
   RefreshKeyTexts();
   EnableKeyButtons();
+  ShowKeyOnPanel();
 }
 
 // ---- Notifications

@@ -110,6 +110,11 @@ class CKestroKeyboardDevice : public CKestroUSBDevice {
   // panel shows the key's codes once it exists.
   void SelectKey(int key) override;
   void EnableKeyButtons();
+  // ---- Keys, for the key assignment panel
+  bool IsFnLayerShown() const override { return fnKeysetFlag_; }
+  bool GetKeyItem(int key, KeyListItem& out) const override;
+  int ApplyKeyItem(int key, const KeyListItem& item) override;
+  int DownloadUsedMacros() override;
   // A language text as the page's controls show it (through the hidden "text_test").
   std::string TextOf(std::string_view id);
 

@@ -98,6 +98,26 @@ void CKestroUSBDevice::InitDevicePage() {
   LoadNameLists();
   if (PreparePictureTables()) BuildDeviceControls();
   BindLightPanel();
+  BindKeyPanel();
+}
+
+void CKestroUSBDevice::BindKeyPanel() {
+  CControlUI* control = FindSubControl("KeySetControlItem");
+  keyAssignmentPanel_ =
+      control != nullptr ? static_cast<koru::IKeyPanel*>(control->GetInterface(koru::kKeyPanelInterface)) : nullptr;
+  if (keyAssignmentPanel_ == nullptr) return;
+  keyAssignmentPanel_->BindKeyPage(*this, kind_);
+  keyAssignmentPanel_->SetMacroNames(nameLists_.macroNames);
+}
+
+void CKestroUSBDevice::ShowKeyOnPanel() {
+  if (keyAssignmentPanel_ == nullptr) return;
+  KeyListItem item;
+  if (!GetKeyItem(selectedKey_, item)) {
+    keyAssignmentPanel_->SetPanelVisible(false);
+    return;
+  }
+  keyAssignmentPanel_->ShowAssignment(item, IsFnLayerShown());
 }
 
 void CKestroUSBDevice::BindLightPanel() {

@@ -20,6 +20,7 @@
 
 #include "catalogue/InterfaceSlot.h"
 #include "controls/IDeviceTabPage.h"
+#include "devices/IKeyPanel.h"
 #include "devices/ILightPanel.h"
 #include "devices/IPanelPage.h"
 #include "devices/PageHandle.h"
@@ -99,7 +100,7 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   virtual void ResetToDefaultProfile();
   virtual void CollectUsedMacros(std::vector<int>& macros);
   virtual int WriteKeyAssignments(int bank, const std::vector<KeyListItem>& keys);
-  virtual int DownloadKeyAssignments(int bank);
+  int DownloadKeyAssignments(int bank) override;
   // 0 when nothing was needed or the macros were sent; otherwise the events
   // to remove for the image to fit (> 0), kNoMacroMemory, or kMacrosNotSent
   // (no device, a command failed, or a macro could not be read).
@@ -255,6 +256,10 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   koru::ILightPanel* LightPanel() const { return lightPanel_; }
   // The page's lighting record and audio colours onto the panel (silent).
   void ShowLightOnPanel();
+  // ---- The key assignment panel ("KeySetControlItem"); null when the page has none.
+  koru::IKeyPanel* KeyPanel() const { return keyAssignmentPanel_; }
+  // The selected key's assignments onto the panel (silent); hidden when no key is picked.
+  void ShowKeyOnPanel();
 
   // ---- State read by the panels, the tab item and the tests.
   const std::vector<CControlUI*>& KeyButtons() const { return keyButtons_; }
@@ -309,6 +314,7 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   AudioLightInfoData audioLightInfo_;
   CControlUI* lightControl_ = nullptr;
   koru::ILightPanel* lightPanel_ = nullptr;
+  koru::IKeyPanel* keyAssignmentPanel_ = nullptr;
   CControlUI* profilePanel_ = nullptr;
 
  private:
@@ -317,6 +323,7 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   void ReportDataFolderProblem();
   // Finds the lighting panel and gives it the kind, the effect names and the page's values.
   void BindLightPanel();
+  void BindKeyPanel();
   CTabLayoutUI* FindTabLayout(std::string_view name);
 
   // Set-up and identity.

@@ -59,6 +59,20 @@ class IPanelPage {
 
   virtual void SelectKey(int key) = 0;
   virtual int GetSelectedKey() const = 0;
+
+  // ---- Keys. Kinds without key assignments have none to give or take.
+  // Whether the keyboard's Fn layer is the one shown and edited.
+  virtual bool IsFnLayerShown() const { return false; }
+  // The assignments of a key; false for a key the page does not have.
+  virtual bool GetKeyItem(int /*key*/, KeyListItem& /*out*/) const { return false; }
+  // Stores a key's assignments (the profile in memory), sends the key tables
+  // and redraws the keys' marks; the device's result, 0 when nothing was sent.
+  virtual int ApplyKeyItem(int /*key*/, const KeyListItem& /*item*/) { return 0; }
+  // The macros the keys use onto the device: 0 sent or none needed, > 0 the
+  // events too many, or a negative failure (see CKestroUSBDevice).
+  virtual int DownloadUsedMacros() { return 0; }
+  // The key tables of onboard profile `bank`; the device's result.
+  virtual int DownloadKeyAssignments(int /*bank*/) { return 0; }
   virtual void SetFunctionPage(int mode) = 0;
   virtual int GetFunctionPage() const = 0;
 

@@ -10,4 +10,16 @@ IPanelPage* CEditorPanel::ConfirmOnPage(HWND owner, std::string_view textId, int
   return answer == 1 ? Page() : nullptr;
 }
 
+IPanelPage* CEditorPanel::TellOnPage(DialogOwner owner, std::string_view textId) const {
+  if (Page() == nullptr) return nullptr;
+  ShowMessageBox(owner.window, {}, textId, owner.dpi, true, kMsgConfirmOnly);
+  return Page();
+}
+
+IPanelPage* CEditorPanel::TellNumberOnPage(DialogOwner owner, std::string_view textId, long long number) const {
+  if (Page() == nullptr) return nullptr;
+  ShowNumberMessageBox(owner.window, textId, number, owner.dpi, kMsgConfirmOnly);
+  return Page();
+}
+
 }  // namespace koru

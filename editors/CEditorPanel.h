@@ -12,6 +12,12 @@
 
 namespace koru {
 
+// Where a panel's message boxes open: over the main window, at its scale.
+struct DialogOwner {
+  HWND window = nullptr;
+  int dpi = 96;
+};
+
 class CEditorPanel {
  public:
   virtual ~CEditorPanel() = default;
@@ -25,6 +31,10 @@ class CEditorPanel {
   // The box runs a nested loop in which the device may go: the page comes
   // back only when the user confirmed and the page is still there.
   IPanelPage* ConfirmOnPage(HWND owner, std::string_view textId, int dpi) const;
+  // Tells the user a language text (with `number` put in, when given) and
+  // answers the page if it is still there once the box is closed.
+  IPanelPage* TellOnPage(DialogOwner owner, std::string_view textId) const;
+  IPanelPage* TellNumberOnPage(DialogOwner owner, std::string_view textId, long long number) const;
 
  private:
   PageHandle page_;

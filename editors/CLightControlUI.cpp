@@ -5,6 +5,7 @@
 #include <string>
 
 #include "devices/IPanelPage.h"
+#include "editors/PanelControls.h"
 #include "platform/DebugOutput.h"
 #include "toolkit/controls/CColorPaletteUI.h"
 #include "toolkit/controls/CComboUI.h"
@@ -39,7 +40,6 @@ constexpr std::string_view kAudioColourLayout = "light_audiocolor_layout";
 constexpr std::string_view kAudioPaletteLayout = "audiocolorpallet_layout";
 // The one audio style whose rings keep their own colours.
 constexpr int kRingsAudioMode = 3;
-constexpr int kEffectItemHeight = 30;
 
 constexpr uint32_t Argb(uint8_t red, uint8_t green, uint8_t blue) {
   return 0xFF000000u | uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue);
@@ -48,25 +48,7 @@ constexpr uint8_t RedOf(uint32_t argb) { return uint8_t(argb >> 16); }
 constexpr uint8_t GreenOf(uint32_t argb) { return uint8_t(argb >> 8); }
 constexpr uint8_t BlueOf(uint32_t argb) { return uint8_t(argb); }
 
-void Fill(CComboUI* combo, const std::vector<std::string>& names, const std::vector<uint8_t>* visible) {
-  if (combo == nullptr) return;
-  combo->RemoveAll();
-  for (size_t i = 0; i < names.size(); ++i) {
-    auto* item = new CListLabelElementUI;
-    item->SetResourceText(true);
-    item->SetText(names[i]);
-    item->SetUserData(names[i]);
-    item->SetFixedHeight(kEffectItemHeight);
-    if (visible != nullptr && (i >= visible->size() || (*visible)[i] == 0)) item->SetVisible(false);
-    combo->Add(item);
-  }
-}
-
-// A selection the combo can make: an existing row, or -1 for none.
-void SelectIn(CComboUI* combo, int index) {
-  if (combo == nullptr) return;
-  combo->SelectItem(index >= 0 && index < combo->GetCount() ? index : -1, false, false);
-}
+using koru::panel::SelectIn;
 
 }  // namespace
 
@@ -86,19 +68,12 @@ void CLightControlUI::BindLightPage(const koru::IPanelPage& page) {
 void CLightControlUI::OwnOptionGroups() {
   if (groupsOwned_) return;
   groupsOwned_ = true;
-  static int panels = 0;
-  std::string suffix = "#";
-  suffix.append(std::to_string(++panels));
-  for (CControlUI* control : CPaintManagerUI::FindSubControlsByClass(this, std::string(DUI_CTR_OPTION) + "UI")) {
-    auto* option = static_cast<COptionUI*>(control->GetInterface(DUI_CTR_OPTION));
-    if (option != nullptr && !option->GetGroup().empty()) option->SetGroup(option->GetGroup() + suffix);
-  }
+  koru::panel::OwnOptionGroups(this);
 }
 
 template <class T>
 T* CLightControlUI::Find(std::string_view name) const {
-  CControlUI* control = CPaintManagerUI::FindSubControlByName(const_cast<CLightControlUI*>(this), name);
-  return dynamic_cast<T*>(control);
+  return koru::panel::Find<T>(this, name);
 }
 CComboUI* CLightControlUI::Combo(std::string_view name) const { return Find<CComboUI>(name); }
 COptionUI* CLightControlUI::Option(std::string_view name) const { return Find<COptionUI>(name); }
@@ -109,14 +84,14 @@ CSliderUI* CLightControlUI::Slider(std::string_view name) const { return Find<CS
 void CLightControlUI::SetEffectList(const std::vector<std::string>& names, const std::vector<uint8_t>& visible,
                                     int maxBrightness, int maxSpeed) {
   CPaintManagerUI::SilentFill silent(m_pManager);
-  Fill(Combo(kEffectCombo), names, &visible);
+  koru::panel::FillCombo(Combo(kEffectCombo), names, &visible);
   if (CSliderUI* slider = Slider(kBrightnessSlider)) slider->SetMaxValue(maxBrightness);
   if (CSliderUI* slider = Slider(kSpeedSlider)) slider->SetMaxValue(maxSpeed);
 }
 
 void CLightControlUI::SetCustomEffectList(const std::vector<std::string>& names) {
   CPaintManagerUI::SilentFill silent(m_pManager);
-  Fill(Combo(kCustomCombo), names, nullptr);
+  koru::panel::FillCombo(Combo(kCustomCombo), names, nullptr);
 }
 
 void CLightControlUI::ShowLightInfo(const LightInfoData& info) {

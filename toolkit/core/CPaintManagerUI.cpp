@@ -687,6 +687,13 @@ void CPaintManagerUI::OnWheel(UIPoint devicePt, int delta, unsigned keyState) {
   SendEvent(HitTest(pt), UIEVENT_SCROLLWHEEL, pt, keyState, delta > 0 ? 0 : 1, delta);
 }
 
+bool CPaintManagerUI::FilterRawInput(const RawInputEvent& event) {
+  if (!m_rawInputFilter) return false;
+  // The filter may replace itself (a capture that ends on this event).
+  const auto filter = m_rawInputFilter;
+  return filter(event);
+}
+
 void CPaintManagerUI::OnKeyDown(unsigned key, unsigned keyState) {
   DismissToolTip();
   if (key == UIKEY_TAB) {

@@ -185,6 +185,22 @@ class CPaintManagerUI {
   void OnChar(char32_t ch);
   UIPoint GetMousePos() const { return m_ptLastMouse; }
 
+  // Input as the display delivers it, before any control sees it (and before
+  // the focus chain takes Tab): keys by their evdev code (X11 and Wayland give
+  // it as the native scan code + 8), mouse buttons by theirs (BTN_LEFT …),
+  // auto-repeat included. The hosts offer every such event to the filter
+  // first; one that answers true is consumed and goes no further.
+  struct RawInputEvent {
+    bool button = false;
+    std::uint16_t code = 0;
+    bool down = false;
+    bool repeat = false;
+    UIPoint pt;  // device pixels, for buttons
+  };
+  void SetRawInputFilter(std::function<bool(const RawInputEvent&)> filter) { m_rawInputFilter = std::move(filter); }
+  bool HasRawInputFilter() const { return static_cast<bool>(m_rawInputFilter); }
+  bool FilterRawInput(const RawInputEvent& event);
+
   // Layout and painting
   void NeedUpdate();
   bool IsUpdateNeeded() const { return m_bUpdateNeeded; }
@@ -268,6 +284,7 @@ class CPaintManagerUI {
   std::unordered_map<std::string, CControlUI*> m_nameMap;
   std::vector<INotifyUI*> m_notifiers;
   std::function<void(unsigned)> m_windowTimerHandler;
+  std::function<bool(const RawInputEvent&)> m_rawInputFilter;
   std::map<std::string, std::vector<CControlUI*>> m_optionGroups;
   std::map<std::string, std::string> m_defaultAttrs;
   std::map<std::string, std::string> m_styles;

@@ -229,7 +229,65 @@ void QtWindowWidget::leaveEvent(QEvent*) {
   SendMessage(hwnd, WM_MOUSELEAVE, 0, 0);
 }
 
+// Qt's mouse buttons by their evdev codes; 0 for one a capture does not name.
+static std::uint16_t EvdevButton(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::LeftButton:
+      return 0x110;
+    case Qt::RightButton:
+      return 0x111;
+    case Qt::MiddleButton:
+      return 0x112;
+    case Qt::BackButton:
+      return 0x113;
+    case Qt::ForwardButton:
+      return 0x114;
+    default:
+      return 0;
+  }
+}
+
+bool QtWindowWidget::OfferRawInput(QEvent* event) {
+  IWindowSite* site = Site();
+  CPaintManagerUI* pm = site ? site->Manager() : nullptr;
+  if (pm == nullptr || !pm->HasRawInputFilter()) return false;
+  CPaintManagerUI::RawInputEvent raw;
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      // X11 and Wayland report the evdev code + 8 as the native scan code.
+      const quint32 native = key->nativeScanCode();
+      if (native <= 8) return false;
+      raw.code = static_cast<std::uint16_t>(native - 8);
+      raw.down = event->type() == QEvent::KeyPress;
+      raw.repeat = key->isAutoRepeat();
+      break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      raw.button = true;
+      raw.code = EvdevButton(mouse->button());
+      if (raw.code == 0) return false;
+      raw.down = event->type() == QEvent::MouseButtonPress;
+      raw.pt = ToPoint(mouse->position());
+      break;
+    }
+    default:
+      return false;
+  }
+  bool consumed = false;
+  Route([&](CPaintManagerUI& manager) { consumed = manager.FilterRawInput(raw); });
+  return consumed;
+}
+
 bool QtWindowWidget::event(QEvent* event) {
+  // Seen before anything else, Tab's trip along the focus chain included.
+  if (OfferRawInput(event)) {
+    event->accept();
+    return true;
+  }
   const bool handled = QWidget::event(event);
   // Sent when the window moves to another screen, which may have another scale.
   if (event->type() == QEvent::ScreenChangeInternal && SyncPixelRatio()) update();

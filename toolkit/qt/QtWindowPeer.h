@@ -28,6 +28,8 @@ class QtWindowWidget : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  // The raw input filter's turn (see CPaintManagerUI::SetRawInputFilter); true when consumed.
+  bool OfferRawInput(QEvent* event);
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void changeEvent(QEvent* event) override;

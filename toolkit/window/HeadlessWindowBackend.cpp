@@ -26,8 +26,24 @@ void HeadlessWindowPeer::ClickAt(UIPoint logical) {
   m_site.WithManager([&](CPaintManagerUI& pm) {
     UIPoint device = pm.ToDevice(logical);
     pm.OnMouseMove(device);
-    pm.OnButtonDown(device);
-    pm.OnButtonUp(device);
+    if (!pm.FilterRawInput({.button = true, .code = kRawLeftButton, .down = true, .repeat = false, .pt = device}))
+      pm.OnButtonDown(device);
+    if (!pm.FilterRawInput({.button = true, .code = kRawLeftButton, .down = false, .repeat = false, .pt = device}))
+      pm.OnButtonUp(device);
+  });
+}
+
+void HeadlessWindowPeer::PressRawKey(std::uint16_t evdev, bool down, bool repeat) {
+  if (!m_enabled || !m_visible) return;
+  m_site.WithManager([&](CPaintManagerUI& pm) {
+    pm.FilterRawInput({.button = false, .code = evdev, .down = down, .repeat = repeat, .pt = {}});
+  });
+}
+
+void HeadlessWindowPeer::PressRawButton(std::uint16_t button, bool down, UIPoint logical) {
+  if (!m_enabled || !m_visible) return;
+  m_site.WithManager([&](CPaintManagerUI& pm) {
+    pm.FilterRawInput({.button = true, .code = button, .down = down, .repeat = false, .pt = pm.ToDevice(logical)});
   });
 }
 

@@ -47,6 +47,12 @@ class HeadlessWindowPeer : public IWindowPeer {
   // A control found by the caller: names repeat across the pages of a window.
   bool ClickControl(CControlUI* control);
   void ClickAt(UIPoint logical);
+  // A key as the display reports it (its evdev code), seen only by the raw
+  // input filter: the other keys of the headless host go through PressKey.
+  void PressRawKey(std::uint16_t evdev, bool down, bool repeat = false);
+  // Any mouse button (its evdev code) at a point, seen only by the raw input filter.
+  void PressRawButton(std::uint16_t button, bool down, UIPoint logical);
+  static constexpr std::uint16_t kRawLeftButton = 0x110;
   // Presses at `from`, moves to `to` and releases; a press on the caption moves the window.
   void Drag(UIPoint from, UIPoint to);
   // The pointer comes to rest at the named control's centre (its tooltip's delay starts).

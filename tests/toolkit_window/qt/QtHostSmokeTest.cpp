@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
@@ -16,6 +17,7 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/RegisteredMessages.h"
 #include "tests/support/SourceDir.h"
@@ -173,8 +175,38 @@ TEST(QtHostSmokeTest, SampleWindowShowsOnXvfbAndItsCloseButtonWorks) {
   sender.join();
   EXPECT_EQ(answer, 2);
 
-  // A click on "closebtn" through Qt's mouse events closes and deletes the window.
   QWidget* widget = peer->Widget();
+  {
+    // A capture hears keys by their evdev code (Tab is 15, native 23), its
+    // auto-repeat and the extra mouse buttons, before any control does.
+    std::vector<CPaintManagerUI::RawInputEvent> heard;
+    window->GetPaintManager().SetRawInputFilter([&](const CPaintManagerUI::RawInputEvent& e) {
+      heard.push_back(e);
+      return !e.button;
+    });
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, 23, 0, 0, "\t");
+    QKeyEvent tabAgain(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, 23, 0, 0, "\t", true);
+    QKeyEvent altGr(QEvent::KeyRelease, Qt::Key_AltGr, Qt::NoModifier, 108, 0, 0);
+    QPointF at(60, 80);
+    QMouseEvent back(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::BackButton, Qt::BackButton,
+                     Qt::NoModifier);
+    for (QEvent* event : std::initializer_list<QEvent*>{&tab, &tabAgain, &altGr, &back}) {
+      QCoreApplication::sendEvent(widget, event);
+    }
+    ASSERT_EQ(heard.size(), 4u);
+    EXPECT_EQ(heard[0].code, 15);
+    EXPECT_TRUE(heard[0].down);
+    EXPECT_FALSE(heard[0].repeat);
+    EXPECT_TRUE(heard[1].repeat);
+    EXPECT_EQ(heard[2].code, 100) << "right Alt";
+    EXPECT_FALSE(heard[2].down);
+    EXPECT_TRUE(heard[3].button);
+    EXPECT_EQ(heard[3].code, 0x113);
+    EXPECT_TRUE(tab.isAccepted()) << "consumed";
+    window->GetPaintManager().SetRawInputFilter(nullptr);
+  }
+
+  // A click on "closebtn" through Qt's mouse events closes and deletes the window.
   QPointF at(420 - 18, 18);
   QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);
