@@ -5,7 +5,9 @@
 #include "app/CAboutWnd.h"
 #include "catalogue/CDeviceScanner.h"
 #include "catalogue/DeviceCatalogue.h"
+#include "editors/CKeySetControlUI.h"
 #include "editors/CLightControlUI.h"
+#include "editors/CMacroControlUI.h"
 #include "platform/DebugOutput.h"
 #include "platform/KnownFolders.h"
 #include "platform/RegisteredMessages.h"
@@ -94,6 +96,7 @@ CMainWnd::CMainWnd(MainWndServices services)
     };
   }
   audioCompanion_ = std::make_unique<CAudioCompanion>(services_.audioCompanion);
+  hook_ = std::make_unique<CDeviceHook>(m_pm);
   language_ = std::make_unique<CLanguageSwitch>(*services_.settings, services_.languageConfigPath);
   emptyStrip_ = std::make_unique<CEmptyDeviceStrip>(slots_);
   strip_ = emptyStrip_.get();
@@ -141,8 +144,10 @@ CControlUI* CMainWnd::CreateControl(std::string_view className) {
        []() -> CControlUI* { return new CLightControlUI; }},
       {"Voice6533SetControlUI", "XML\\CustomControlXML\\Voice6533Control.xml"},
       {"MagicSetControlUI", "XML\\CustomControlXML\\MagicControl.xml"},
-      {"KeySetControlUI", "XML\\CustomControlXML\\KeySetControl.xml"},
-      {"MacroSetControlUI", "XML\\CustomControlXML\\MacroControl.xml"},
+      {"KeySetControlUI", "XML\\CustomControlXML\\KeySetControl.xml",
+       []() -> CControlUI* { return new CKeySetControlUI; }},
+      {"MacroSetControlUI", "XML\\CustomControlXML\\MacroControl.xml",
+       []() -> CControlUI* { return new CMacroControlUI; }},
       {"ShootKeySetControlUI", "XML\\CustomControlXML\\ShootControl.xml"},
       {"VirtualSetControlUI", "XML\\CustomControlXML\\VirtualSet.xml"},
   };
@@ -207,6 +212,7 @@ void CMainWnd::StartWorkers() {
 void CMainWnd::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
+  StopCapture();
   threadsLeftRunning_ = workers_.Shutdown();
   // A scanner left running still uses the slot list and this window: keep it.
   if (scanner_ && !scanner_->IsRunning()) scanner_.reset();
@@ -266,7 +272,11 @@ void CMainWnd::CloseDataFolderWarning() {
   if (CControlUI* bar = m_pm.FindControl("data_folder_warning")) bar->SetVisible(false);
 }
 
-void CMainWnd::TabSelected() { strip_->OnTabSelected(); }
+void CMainWnd::TabSelected() {
+  // What was captured or recorded belonged to the page left.
+  StopCapture();
+  strip_->OnTabSelected();
+}
 
 void CMainWnd::SelectPreviousTab() { strip_->SelectPrevious(); }
 
@@ -277,6 +287,43 @@ void CMainWnd::CaptionButton(TNotifyUI& msg) { WindowImplBase::OnClick(msg); }
 void CMainWnd::SetKeyCapture(bool on) {
   if (on || keyCapture_) SendMessage(kHookControl, on ? 1 : 0, 0);
 }
+
+koru::DialogOwner CMainWnd::Dialogs() const { return {GetHWND(), m_pm.GetDPI()}; }
+
+void CMainWnd::StartMacroRecording(CMacroControlUI& panel, koru::input::CaptureMode mode, koru::macro::TimeMode time) {
+  hook_->StopHook();
+  keyCapture_ = false;
+  if (panel.SelectedMacro() < 0) return;
+  panel.StartRecording(time, koru::WindowBackend().NowMs());
+  std::string error;
+  if (!hook_->StartHook(mode, &panel, error)) {
+    // Nothing records: the panel says why and is editable again.
+    panel.StopRecording();
+    panel.ShowRecordProblem(error);
+    return;
+  }
+  panel.ShowRecordScope(hook_->Scope());
+}
+
+void CMainWnd::StopMacroRecording() { StopCapture(); }
+
+void CMainWnd::StopCapture() {
+  hook_->StopHook();
+  keyCapture_ = false;
+}
+
+void CMainWnd::OpenMacroMenu(CMacroControlUI& panel) {
+  if (macroMenu_ != nullptr && ::IsWindow(macroMenu_)) ::SendMessage(macroMenu_, WM_CLOSE, 0, 0);
+  macroMenu_ = nullptr;
+  if (panel.Page() == nullptr) return;
+  menuMacroPanel_ = &panel;
+  menuMacroPage_ = panel.Page()->Handle();
+  const UIPoint cursor = koru::WindowBackend().GetCursorPos();
+  if (CMenuWnd* menu = CMenuWnd::CreateMenu(GetHWND(), "XML\\Menus\\macro_action_menu.xml", cursor))
+    macroMenu_ = menu->GetHWND();
+}
+
+CMacroControlUI* CMainWnd::MenuMacroPanel() { return menuMacroPage_.Get() != nullptr ? menuMacroPanel_ : nullptr; }
 
 void CMainWnd::ExitProgram() {
   ClosePopups();
@@ -393,10 +440,17 @@ LRESULT CMainWnd::HandleGatedMessage(unsigned message, WPARAM wParam, LPARAM lPa
     case kDpiNotice:
       Trace("界面 DPI 1发生变化");
       return 0;
-    case kHookControl:
-      keyCapture_ = wParam != 0;
-      Trace(std::string("keyboard hook ") + (wParam != 0 ? "start" : "stop") + " (no recorder yet)");
+    case kHookControl: {
+      if (wParam == 0) {
+        // The capture field lost the focus: a key capture ends, a recording goes on.
+        if (hook_->Mode() == koru::input::CaptureMode::SingleKey) StopCapture();
+        return 0;
+      }
+      std::string error;
+      keyCapture_ = hook_->StartHook(koru::input::CaptureMode::SingleKey, nullptr, error);
+      if (!keyCapture_) Trace("key capture not started: " + error);
       return 0;
+    }
     case WM_DPICHANGED: {
       const int dpi = int(wParam & 0xFFFF);
       if (dpi >= 96 && dpi <= 384) {
@@ -601,7 +655,7 @@ void CMainWnd::ShowAboutBox() {
   aboutBox_ = nullptr;
 }
 
-void CMainWnd::StopKeyCapture() { SetKeyCapture(false); }
+void CMainWnd::StopKeyCapture() { StopCapture(); }
 
 void CMainWnd::ClosePopups() {
   CAuxiliaryWnd::CloseOpenDialogs();
@@ -671,6 +725,7 @@ void CMainWnd::SetPowerPolling(bool on) {
 // Hidden, the pages neither poll power nor animate a picture nobody sees.
 void CMainWnd::OnShownChanged(bool shown) {
   shownToUser_ = shown;
+  if (!shown) StopCapture();
   SetPowerPolling(shown);
   for (IDevicePage* page : pages_.All()) page->SetWindowActive(shown);
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/AudioCompanion.h"
+#include "app/CDeviceHook.h"
 #include "app/ControlRoutes.h"
 #include "app/DeviceMessageGate.h"
 #include "app/DevicePageLists.h"
@@ -94,9 +95,11 @@ class CMainWnd : public WindowImplBase,
   // Runs the audio companion while any page shows an audio effect (keyboard
   // effects 29 and 30); call whenever a page's effect changed.
   void SetAudioEffectInUse(bool anyPageOnAudioEffect) { audioCompanion_->SetAudioEffectInUse(anyPageOnAudioEffect); }
-  // Ends a running key capture (message 1054 with 0), as when its device goes.
+  // Ends any running capture (a key capture or a macro recording), as when its device goes.
   void StopKeyCapture();
   bool IsKeyCaptureRunning() const { return keyCapture_; }
+  // Input capture for the key panel and the macro recorder (tests give it a scripted source).
+  CDeviceHook& Hook() { return *hook_; }
 
   // Message numbers of the registered names, fixed for the process.
   struct RegisteredMessages {
@@ -151,6 +154,12 @@ class CMainWnd : public WindowImplBase,
   void SelectNextTab() override;
   void CaptionButton(TNotifyUI& msg) override;
   void SetKeyCapture(bool on) override;
+  koru::DialogOwner Dialogs() const override;
+  void StartMacroRecording(CMacroControlUI& panel, koru::input::CaptureMode mode, koru::macro::TimeMode time) override;
+  void StopMacroRecording() override;
+  void OpenMacroMenu(CMacroControlUI& panel) override;
+  CMacroControlUI* MenuMacroPanel() override;
+  void StopCapture();
   void ExitProgram() override;
   void ShowAbout() override;
 
@@ -202,6 +211,10 @@ class CMainWnd : public WindowImplBase,
   CTrayIcon tray_;
   HWND trayMenu_ = nullptr;
   HWND aboutBox_ = nullptr;
+  HWND macroMenu_ = nullptr;
+  CMacroControlUI* menuMacroPanel_ = nullptr;
+  koru::PageHandle menuMacroPage_;
+  std::unique_ptr<CDeviceHook> hook_;
 
   ScreenSize screen_;
   int dpi_ = 96;

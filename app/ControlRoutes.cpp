@@ -8,7 +8,10 @@
 #include "catalogue/DeviceCatalogue.h"
 #include "devices/KeyboardSystemSettings.h"
 #include "devices/PictureBinding.h"
+#include "editors/CKeySetControlUI.h"
 #include "editors/CLightControlUI.h"
+#include "editors/CMacroControlUI.h"
+#include "editors/PanelControls.h"
 #include "toolkit/controls/COptionUI.h"
 #include "toolkit/controls/CSliderUI.h"
 #include "toolkit/core/UIDefs.h"
@@ -72,10 +75,7 @@ std::optional<int> SliderValue(CControlUI* control) {
 
 // The lighting panel that holds the control.
 CLightControlUI* LightPanelOf(CControlUI* control) {
-  for (CControlUI* c = control; c != nullptr; c = c->GetParent()) {
-    if (void* panel = c->GetInterface(CLightControlUI::kInterface)) return static_cast<CLightControlUI*>(panel);
-  }
-  return nullptr;
+  return koru::panel::PanelOf<CLightControlUI>(control, CLightControlUI::kInterface);
 }
 CLightControlUI::Screen PanelScreen(const IRouteTarget& t) {
   const ScreenSize screen = t.Screen();
@@ -120,6 +120,66 @@ void AudioColourTyped(IRouteTarget&, const RouteCall& c) {
 }
 void AudioPreset(IRouteTarget&, const RouteCall& c) {
   if (CLightControlUI* panel = LightPanelOf(c.sender)) panel->OnAudioPresetColour(c.index);
+}
+
+// The key assignment panel that holds the control.
+CKeySetControlUI* KeyPanelOf(CControlUI* control) {
+  return koru::panel::PanelOf<CKeySetControlUI>(control, CKeySetControlUI::kInterface);
+}
+template <void (CKeySetControlUI::*action)()>
+void Keys(IRouteTarget&, const RouteCall& c) {
+  if (CKeySetControlUI* panel = KeyPanelOf(c.sender)) (panel->*action)();
+}
+template <void (CKeySetControlUI::*action)(koru::DialogOwner)>
+void KeysAsking(IRouteTarget& t, const RouteCall& c) {
+  if (CKeySetControlUI* panel = KeyPanelOf(c.sender)) (panel->*action)(t.Dialogs());
+}
+template <void (CKeySetControlUI::*action)(int)>
+void KeysNumbered(IRouteTarget&, const RouteCall& c) {
+  if (CKeySetControlUI* panel = KeyPanelOf(c.sender)) (panel->*action)(c.index);
+}
+
+// The macro editor that holds the control; for the rows' menu, the panel it was opened on.
+CMacroControlUI* MacroPanelFor(IRouteTarget& t, const RouteCall& c) {
+  if (c.sender == nullptr) return t.MenuMacroPanel();
+  return koru::panel::PanelOf<CMacroControlUI>(c.sender, CMacroControlUI::kInterface);
+}
+template <void (CMacroControlUI::*action)()>
+void Macros(IRouteTarget& t, const RouteCall& c) {
+  if (CMacroControlUI* panel = MacroPanelFor(t, c)) (panel->*action)();
+}
+template <void (CMacroControlUI::*action)(koru::DialogOwner)>
+void MacrosAsking(IRouteTarget& t, const RouteCall& c) {
+  if (CMacroControlUI* panel = MacroPanelFor(t, c)) (panel->*action)(t.Dialogs());
+}
+// A mouse button's event from the menu: down, up, or both (a click).
+enum class Press { Down, Up, Click };
+template <uint8_t button, Press press>
+void MacroButton(IRouteTarget& t, const RouteCall& c) {
+  CMacroControlUI* panel = MacroPanelFor(t, c);
+  if (panel == nullptr) return;
+  if (press != Press::Up) panel->InsertMouseEvent(koru::kMacroMouseButton, button, true);
+  if (press != Press::Down) panel->InsertMouseEvent(koru::kMacroMouseButton, button, false);
+}
+template <koru::keys::MoveDirection direction>
+void MacroMove(IRouteTarget& t, const RouteCall& c) {
+  if (CMacroControlUI* panel = MacroPanelFor(t, c)) panel->InsertMove(direction);
+}
+// How a recording times its rows: the fixed delay when its box is checked,
+// else the real intervals; or always the fixed delay; or none.
+enum class Timing { AsChecked, Fixed, Ignored };
+template <koru::input::CaptureMode mode, Timing timing>
+void MacroRecord(IRouteTarget& t, const RouteCall& c) {
+  CMacroControlUI* panel = MacroPanelFor(t, c);
+  if (panel == nullptr) return;
+  using koru::macro::TimeMode;
+  TimeMode time = TimeMode::Ignore;
+  if (timing == Timing::Fixed) time = TimeMode::Fixed;
+  if (timing == Timing::AsChecked) time = panel->IsFixedDelayChecked() ? TimeMode::Fixed : TimeMode::RealIntervals;
+  t.StartMacroRecording(*panel, mode, time);
+}
+void MacroMenu(IRouteTarget& t, const RouteCall& c) {
+  if (CMacroControlUI* panel = MacroPanelFor(t, c)) t.OpenMacroMenu(*panel);
 }
 
 // The keyboard's system page.
@@ -186,30 +246,50 @@ constexpr ControlRoute kRoutes[] = {
     Exact(kClick, "device_import_btn", kAnyPage, Panel::Profiles),
     Exact(kClick, "device_profile_edit_save_btn", kAnyPage, Panel::Profiles),
     Exact(kClick, "profile_fun_spread_btn", kAnyPage, Panel::Profiles),
-    Exact(kClick, "key_butt_keysave", kKeyboardMouse, Panel::KeyEditor),
-    Exact(kClick, "key_butt_keydefalut", kKeyboardMouse, Panel::KeyEditor),
-    Exact(kClick, "key_butt_keycancel", kKeyboardMouse, Panel::KeyEditor),
-    Exact(kClick, "key_butt_prosave", kKeyboardMouse, Panel::KeyEditor),
-    Exact(kClick, "macro_btn_starredio", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kClick, "macro_btn_stopredio", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kClick, "macro_btn_name_add", kKeyboardMouse, Panel::MacroEditor).Asking("message_text_28"),
+    Exact(kClick, "key_butt_keysave", kKeyboardMouse, Panel::KeyEditor, Keys<&CKeySetControlUI::OnApply>),
+    Exact(kClick, "key_butt_keydefalut", kKeyboardMouse, Panel::KeyEditor, KeysAsking<&CKeySetControlUI::OnDefault>),
+    Exact(kClick, "key_butt_keycancel", kKeyboardMouse, Panel::KeyEditor, Keys<&CKeySetControlUI::OnCancel>),
+    Exact(kClick, "key_butt_prosave", kKeyboardMouse, Panel::KeyEditor,
+          KeysAsking<&CKeySetControlUI::OnProfileSave>),
+    Exact(kClick, "macro_btn_starredio", kKeyboardMouse, Panel::MacroEditor,
+          MacroRecord<koru::input::CaptureMode::Append, Timing::AsChecked>),
+    Exact(kClick, "macro_btn_stopredio", kKeyboardMouse, Panel::MacroEditor,
+          [](IRouteTarget& t, const RouteCall&) { t.StopMacroRecording(); }),
+    Exact(kClick, "macro_btn_name_add", kKeyboardMouse, Panel::MacroEditor,
+          MacrosAsking<&CMacroControlUI::OnNewMacro>).Asking("message_text_28"),
     // The second question (keys that use the macro) depends on the profile: the editor asks it.
-    Exact(kClick, "macro_btn_name_sub", kKeyboardMouse, Panel::MacroEditor).Asking("message_text_4"),
-    Exact(kClick, "macro_btn_name_edit", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kClick, "macro_btn_save", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kClick, "macro_btn_cancel", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kClick, "macro_btn_export", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kClick, "macro_btn_import", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kClick, "macro_btn_up", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kClick, "macro_btn_down", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kClick, "macro_btn_uptop", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kClick, "macro_btn_downbottom", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kClick, "macro_btn_delete", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kClick, "macro_btn_deleteall", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kClick, "macro_inset_moveleftkey_btn", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kClick, "macro_inset_moverightkey_btn", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kClick, "macro_inset_moveupkey_btn", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kClick, "macro_inset_movedownkey_btn", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kClick, "macro_btn_name_sub", kKeyboardMouse, Panel::MacroEditor,
+          MacrosAsking<&CMacroControlUI::OnDeleteMacro>).Asking("message_text_4"),
+    Exact(kClick, "macro_btn_name_edit", kKeyboardMouse, Panel::MacroEditor,
+          MacrosAsking<&CMacroControlUI::OnRenameMacro>),
+    Exact(kClick, "macro_btn_save", kKeyboardMouse, Panel::MacroEditor,
+          Macros<&CMacroControlUI::OnDelayTyped>),
+    Exact(kClick, "macro_btn_cancel", kKeyboardMouse, Panel::MacroEditor,
+          Macros<&CMacroControlUI::ReloadMacro>),
+    Exact(kClick, "macro_btn_export", kKeyboardMouse, Panel::MacroEditor,
+          MacrosAsking<&CMacroControlUI::OnExportMacro>),
+    Exact(kClick, "macro_btn_import", kKeyboardMouse, Panel::MacroEditor,
+          MacrosAsking<&CMacroControlUI::OnImportMacro>),
+    Exact(kClick, "macro_btn_up", kKeyboardMouse, Panel::MacroEditor,
+          Macros<&CMacroControlUI::MoveEventUp>),
+    Exact(kClick, "macro_btn_down", kKeyboardMouse, Panel::MacroEditor,
+          Macros<&CMacroControlUI::MoveEventDown>),
+    Exact(kClick, "macro_btn_uptop", kKeyboardMouse, Panel::MacroEditor,
+          Macros<&CMacroControlUI::MoveEventTop>),
+    Exact(kClick, "macro_btn_downbottom", kKeyboardMouse, Panel::MacroEditor,
+          Macros<&CMacroControlUI::MoveEventBottom>),
+    Exact(kClick, "macro_btn_delete", kKeyboardMouse, Panel::MacroEditor,
+          Macros<&CMacroControlUI::DeleteEvent>),
+    Exact(kClick, "macro_btn_deleteall", kKeyboardMouse, Panel::MacroEditor,
+          Macros<&CMacroControlUI::DeleteAllEvents>),
+    Exact(kClick, "macro_inset_moveleftkey_btn", kKeyboardMouse, Panel::MacroEditor,
+          MacroMove<koru::keys::MoveDirection::Left>),
+    Exact(kClick, "macro_inset_moverightkey_btn", kKeyboardMouse, Panel::MacroEditor,
+          MacroMove<koru::keys::MoveDirection::Right>),
+    Exact(kClick, "macro_inset_moveupkey_btn", kKeyboardMouse, Panel::MacroEditor,
+          MacroMove<koru::keys::MoveDirection::Up>),
+    Exact(kClick, "macro_inset_movedownkey_btn", kKeyboardMouse, Panel::MacroEditor,
+          MacroMove<koru::keys::MoveDirection::Down>),
     Exact(kClick, "shootdate_save_btn", kMouse, Panel::Shooting),
     Exact(kClick, "shootdate_reset_btn", kMouse, Panel::Shooting),
     Exact(kClick, "shootdate_import_btn", kMouse, Panel::Shooting),
@@ -254,9 +334,11 @@ constexpr ControlRoute kRoutes[] = {
     Prefix(kSelect, "6533_eq_option_", 1, 13, kHeadset, Panel::Headset),
     Exact(kSelect, "6533_MicIn_option", kHeadset, Panel::Headset),
     Exact(kSelect, "6533_MicMoniter_option", kHeadset, Panel::Headset),
-    Prefix(kSelect, "key_ComBox_check_", 0, 4, kKeyboardMouse, Panel::KeyEditor),
+    Prefix(kSelect, "key_ComBox_check_", 0, 4, kKeyboardMouse, Panel::KeyEditor,
+           KeysNumbered<&CKeySetControlUI::OnModifierChecked>),
     // The keyboard page's on-screen keys of the key editor.
-    Prefix(kSelect, "keyboard_key_", 0, 125, kKeyboard, Panel::KeyEditor),
+    Prefix(kSelect, "keyboard_key_", 0, 125, kKeyboard, Panel::KeyEditor,
+           KeysNumbered<&CKeySetControlUI::OnLayoutKeyChecked>),
     Exact(kSelect, "keyset_fn", kKeyboard, Panel::KeyboardSystem,
           [](IRouteTarget&, const RouteCall& c) { c.page->SetFnKeysetFlag(IsSelected(c.sender)); }),
     Exact(kSelect, "device_select", kWindowOnly, Panel::DeviceStrip,
@@ -309,21 +391,22 @@ constexpr ControlRoute kRoutes[] = {
     Exact(kKillFocus, "bullet_x_eidt", kMouse, Panel::Shooting),
     Exact(kKillFocus, "bullet_y_eidt", kMouse, Panel::Shooting),
     Exact(kKillFocus, "bullet_delay_eidt", kMouse, Panel::Shooting),
-    Exact(kKillFocus, "macro_delay", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kKillFocus, "macro_delay", kKeyboardMouse, Panel::MacroEditor,
+          Macros<&CMacroControlUI::OnDelayTyped>),
     // Key capture runs while the capture field has the focus.
     Exact(kSetFocus, "keyset_keyboard_text_edit", kWindowOnly, Panel::Window,
           [](IRouteTarget& t, const RouteCall&) { t.SetKeyCapture(true); }),
     Exact(kKillFocus, "keyset_keyboard_text_edit", kWindowOnly, Panel::Window,
           [](IRouteTarget& t, const RouteCall&) { t.SetKeyCapture(false); }),
-    Exact(kKillFocus, "keyset_mouseswing_num_edit", kKeyboardMouse, Panel::KeyEditor),
-    Exact(kKillFocus, "keyset_mouseswing_delay_edit", kKeyboardMouse, Panel::KeyEditor),
-    Exact(kKillFocus, "keyset_mouseswing_speed_edit", kKeyboardMouse, Panel::KeyEditor),
-    Exact(kKillFocus, "keyset_mousewheel_num_edit", kKeyboardMouse, Panel::KeyEditor),
-    Exact(kKillFocus, "keyset_mousewheel_delay_edit", kKeyboardMouse, Panel::KeyEditor),
-    Exact(kKillFocus, "keyset_mousewheel_speed_edit", kKeyboardMouse, Panel::KeyEditor),
-    Exact(kKillFocus, "keyset_mousefire_interval_edit", kKeyboardMouse, Panel::KeyEditor),
-    Exact(kKillFocus, "keyset_mousefire_num_edit", kKeyboardMouse, Panel::KeyEditor),
-    Exact(kKillFocus, "keyset_macro_cycle_edit", kKeyboardMouse, Panel::KeyEditor),
+    Exact(kKillFocus, "keyset_mouseswing_num_edit", kKeyboardMouse, Panel::KeyEditor, Keys<&CKeySetControlUI::OnApply>),
+    Exact(kKillFocus, "keyset_mouseswing_delay_edit", kKeyboardMouse, Panel::KeyEditor, Keys<&CKeySetControlUI::OnApply>),
+    Exact(kKillFocus, "keyset_mouseswing_speed_edit", kKeyboardMouse, Panel::KeyEditor, Keys<&CKeySetControlUI::OnApply>),
+    Exact(kKillFocus, "keyset_mousewheel_num_edit", kKeyboardMouse, Panel::KeyEditor, Keys<&CKeySetControlUI::OnApply>),
+    Exact(kKillFocus, "keyset_mousewheel_delay_edit", kKeyboardMouse, Panel::KeyEditor, Keys<&CKeySetControlUI::OnApply>),
+    Exact(kKillFocus, "keyset_mousewheel_speed_edit", kKeyboardMouse, Panel::KeyEditor, Keys<&CKeySetControlUI::OnApply>),
+    Exact(kKillFocus, "keyset_mousefire_interval_edit", kKeyboardMouse, Panel::KeyEditor, Keys<&CKeySetControlUI::OnApply>),
+    Exact(kKillFocus, "keyset_mousefire_num_edit", kKeyboardMouse, Panel::KeyEditor, Keys<&CKeySetControlUI::OnApply>),
+    Exact(kKillFocus, "keyset_macro_cycle_edit", kKeyboardMouse, Panel::KeyEditor, Keys<&CKeySetControlUI::OnApply>),
 
     // Combo boxes.
     Exact(kItemSelect, "light_combo_modeSelect", kAnyPage, Panel::Lighting, Light<&CLightControlUI::OnEffectPicked>),
@@ -333,18 +416,21 @@ constexpr ControlRoute kRoutes[] = {
     Exact(kItemSelect, "light_combo_ZZCCmodeSelect", kKeyboard, Panel::Lighting, Light<&CLightControlUI::OnVariantPicked>),
     Exact(kItemSelect, "light_combo_audiomodeSelect", kAnyPage, Panel::AudioLighting,
           Audio<&CLightControlUI::OnAudioChoiceChanged>),
-    Exact(kItemSelect, "keyset_function_combo", kKeyboardMouse, Panel::KeyEditor),
-    Exact(kItemSelect, "keyset_macro_over_combo", kKeyboardMouse, Panel::KeyEditor),
-    Exact(kItemSelect, "keyset_combokey_combo", kKeyboardMouse, Panel::KeyEditor),
-    Exact(kItemSelect, "keyset_mousekey_combo", kKeyboardMouse, Panel::KeyEditor),
-    Exact(kItemSelect, "keyset_mouseswing_combo", kKeyboardMouse, Panel::KeyEditor),
-    Exact(kItemSelect, "keyset_mousewheel_combo", kKeyboardMouse, Panel::KeyEditor),
-    Exact(kItemSelect, "keyset_mousedpi_combo", kKeyboardMouse, Panel::KeyEditor),
-    Exact(kItemSelect, "keyset_media_combo", kKeyboardMouse, Panel::KeyEditor),
-    Exact(kItemSelect, "keyset_system_combo", kKeyboardMouse, Panel::KeyEditor),
-    Exact(kItemSelect, "keyset_macro_combo", kKeyboardMouse, Panel::KeyEditor),
-    Exact(kItemSelect, "keyset_gunkey_combo", kKeyboardMouse, Panel::KeyEditor),
-    Exact(kItemSelect, "macro_name_list", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kItemSelect, "keyset_function_combo", kKeyboardMouse, Panel::KeyEditor,
+          Keys<&CKeySetControlUI::OnCategoryPicked>),
+    Exact(kItemSelect, "keyset_macro_over_combo", kKeyboardMouse, Panel::KeyEditor,
+          Keys<&CKeySetControlUI::OnPlayModePicked>),
+    Exact(kItemSelect, "keyset_combokey_combo", kKeyboardMouse, Panel::KeyEditor, Keys<&CKeySetControlUI::OnApply>),
+    Exact(kItemSelect, "keyset_mousekey_combo", kKeyboardMouse, Panel::KeyEditor, Keys<&CKeySetControlUI::OnApply>),
+    Exact(kItemSelect, "keyset_mouseswing_combo", kKeyboardMouse, Panel::KeyEditor, Keys<&CKeySetControlUI::OnApply>),
+    Exact(kItemSelect, "keyset_mousewheel_combo", kKeyboardMouse, Panel::KeyEditor, Keys<&CKeySetControlUI::OnApply>),
+    Exact(kItemSelect, "keyset_mousedpi_combo", kKeyboardMouse, Panel::KeyEditor, Keys<&CKeySetControlUI::OnApply>),
+    Exact(kItemSelect, "keyset_media_combo", kKeyboardMouse, Panel::KeyEditor, Keys<&CKeySetControlUI::OnApply>),
+    Exact(kItemSelect, "keyset_system_combo", kKeyboardMouse, Panel::KeyEditor, Keys<&CKeySetControlUI::OnApply>),
+    Exact(kItemSelect, "keyset_macro_combo", kKeyboardMouse, Panel::KeyEditor, Keys<&CKeySetControlUI::OnApply>),
+    Exact(kItemSelect, "keyset_gunkey_combo", kKeyboardMouse, Panel::KeyEditor, Keys<&CKeySetControlUI::OnApply>),
+    Exact(kItemSelect, "macro_name_list", kKeyboardMouse, Panel::MacroEditor,
+          Macros<&CMacroControlUI::OnSelectMacro>),
     Exact(kItemSelect, "custom_eq_name_combo", kHeadset, Panel::Headset),
     Exact(kItemSelect, "device_profile_combo", kAnyPage, Panel::Profiles),
 
@@ -353,35 +439,58 @@ constexpr ControlRoute kRoutes[] = {
     Exact(kColour, "deng_audioColor_Pallet", kAnyPage, Panel::AudioLighting, Audio<&CLightControlUI::OnAudioPaletteColour>),
     Exact(kSelectEnd, "device_key_light", kKeyboard, Panel::DevicePicture),
     Exact(kSelectEnd, "mouse_device_key_light", kMouse, Panel::DevicePicture),
-    Exact(kMenu, "macro_action", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kMenu, "macro_action", kKeyboardMouse, Panel::MacroEditor,
+          MacroMenu),
 
     // Menu items.
     Exact(kMenuCommand, "exit", kWindowOnly, Panel::Window, [](IRouteTarget& t, const RouteCall&) { t.ExitProgram(); }),
     Exact(kMenuCommand, "about_menu", kWindowOnly, Panel::Window,
           [](IRouteTarget& t, const RouteCall&) { t.ShowAbout(); }),
     Exact(kMenuCommand, "setwnd_menu", kWindowOnly, Panel::Window, OpenSettings),
-    Exact(kMenuCommand, "redio_previous_record_time", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kMenuCommand, "redio_later_record_time", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kMenuCommand, "redio_previous_constant_time", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kMenuCommand, "redio_later_constant_time", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kMenuCommand, "redio_previous_ignore_time", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kMenuCommand, "redio_later_ignore_time", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kMenuCommand, "macro_action_edit", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kMenuCommand, "left_down", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kMenuCommand, "left_up", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kMenuCommand, "left_click", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kMenuCommand, "middle_down", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kMenuCommand, "middle_up", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kMenuCommand, "middle_click", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kMenuCommand, "right_down", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kMenuCommand, "right_up", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kMenuCommand, "right_click", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kMenuCommand, "forward_down", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kMenuCommand, "forward_up", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kMenuCommand, "forward_click", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kMenuCommand, "back_down", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kMenuCommand, "back_up", kKeyboardMouse, Panel::MacroEditor),
-    Exact(kMenuCommand, "back_click", kKeyboardMouse, Panel::MacroEditor),
+    Exact(kMenuCommand, "redio_previous_record_time", kKeyboardMouse, Panel::MacroEditor,
+          MacroRecord<koru::input::CaptureMode::Before, Timing::AsChecked>),
+    Exact(kMenuCommand, "redio_later_record_time", kKeyboardMouse, Panel::MacroEditor,
+          MacroRecord<koru::input::CaptureMode::After, Timing::AsChecked>),
+    Exact(kMenuCommand, "redio_previous_constant_time", kKeyboardMouse, Panel::MacroEditor,
+          MacroRecord<koru::input::CaptureMode::Before, Timing::Fixed>),
+    Exact(kMenuCommand, "redio_later_constant_time", kKeyboardMouse, Panel::MacroEditor,
+          MacroRecord<koru::input::CaptureMode::After, Timing::Fixed>),
+    Exact(kMenuCommand, "redio_previous_ignore_time", kKeyboardMouse, Panel::MacroEditor,
+          MacroRecord<koru::input::CaptureMode::Before, Timing::Ignored>),
+    Exact(kMenuCommand, "redio_later_ignore_time", kKeyboardMouse, Panel::MacroEditor,
+          MacroRecord<koru::input::CaptureMode::After, Timing::Ignored>),
+    Exact(kMenuCommand, "macro_action_edit", kKeyboardMouse, Panel::MacroEditor,
+          MacroRecord<koru::input::CaptureMode::Replace, Timing::Ignored>),
+    Exact(kMenuCommand, "left_down", kKeyboardMouse, Panel::MacroEditor,
+          MacroButton<0x01, Press::Down>),
+    Exact(kMenuCommand, "left_up", kKeyboardMouse, Panel::MacroEditor,
+          MacroButton<0x01, Press::Up>),
+    Exact(kMenuCommand, "left_click", kKeyboardMouse, Panel::MacroEditor,
+          MacroButton<0x01, Press::Click>),
+    Exact(kMenuCommand, "middle_down", kKeyboardMouse, Panel::MacroEditor,
+          MacroButton<0x04, Press::Down>),
+    Exact(kMenuCommand, "middle_up", kKeyboardMouse, Panel::MacroEditor,
+          MacroButton<0x04, Press::Up>),
+    Exact(kMenuCommand, "middle_click", kKeyboardMouse, Panel::MacroEditor,
+          MacroButton<0x04, Press::Click>),
+    Exact(kMenuCommand, "right_down", kKeyboardMouse, Panel::MacroEditor,
+          MacroButton<0x02, Press::Down>),
+    Exact(kMenuCommand, "right_up", kKeyboardMouse, Panel::MacroEditor,
+          MacroButton<0x02, Press::Up>),
+    Exact(kMenuCommand, "right_click", kKeyboardMouse, Panel::MacroEditor,
+          MacroButton<0x02, Press::Click>),
+    Exact(kMenuCommand, "forward_down", kKeyboardMouse, Panel::MacroEditor,
+          MacroButton<0x10, Press::Down>),
+    Exact(kMenuCommand, "forward_up", kKeyboardMouse, Panel::MacroEditor,
+          MacroButton<0x10, Press::Up>),
+    Exact(kMenuCommand, "forward_click", kKeyboardMouse, Panel::MacroEditor,
+          MacroButton<0x10, Press::Click>),
+    Exact(kMenuCommand, "back_down", kKeyboardMouse, Panel::MacroEditor,
+          MacroButton<0x08, Press::Down>),
+    Exact(kMenuCommand, "back_up", kKeyboardMouse, Panel::MacroEditor,
+          MacroButton<0x08, Press::Up>),
+    Exact(kMenuCommand, "back_click", kKeyboardMouse, Panel::MacroEditor,
+          MacroButton<0x08, Press::Click>),
 };
 // clang-format on
 

@@ -11,7 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "editors/CEditorPanel.h"
+#include "editors/MacroEditModel.h"
+#include "platform/input/InputCapture.h"
+
 class CControlUI;
+class CMacroControlUI;
 class IDevicePage;
 struct ScreenSize;
 struct TNotifyUI;
@@ -89,6 +94,16 @@ class IRouteTarget {
   virtual void SetKeyCapture(bool on) = 0;
   // The screen the devices' pointer settings are written for.
   virtual ScreenSize Screen() const = 0;
+  // Where the panels' message boxes open.
+  virtual koru::DialogOwner Dialogs() const { return {}; }
+  // The macro recorder: input capture for the panel's macro (ending any
+  // other capture first), and its end.
+  virtual void StartMacroRecording(CMacroControlUI& /*panel*/, koru::input::CaptureMode /*mode*/,
+                                   koru::macro::TimeMode /*time*/) {}
+  virtual void StopMacroRecording() {}
+  // The rows' context menu, and the panel its commands act on (null once its page went).
+  virtual void OpenMacroMenu(CMacroControlUI& /*panel*/) {}
+  virtual CMacroControlUI* MenuMacroPanel() { return nullptr; }
   virtual void ExitProgram() = 0;
   virtual void ShowAbout() = 0;
 };

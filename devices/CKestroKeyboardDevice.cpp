@@ -361,8 +361,6 @@ void CKestroKeyboardDevice::RefreshControls() {
   const koru::TextOf textOf = [this](std::string_view id) { return TextOf(id); };
   systemControls_.Fill({systemStages_, GetLightInfo().voiceSensitivity, fnKeysetFlag_}, textOf);
   EnableKeyButtons();
-  if (KeyPanel() != nullptr) KeyPanel()->SetMacroNames(nameLists_.macroNames);
-  ShowKeyOnPanel();
 }
 
 void CKestroKeyboardDevice::SetFunctionPage(int mode) {

@@ -129,6 +129,7 @@ class CKestroKeyboardDevice : public CKestroUSBDevice {
 
  protected:
   std::unique_ptr<CBasicProfiledata> MakeProfile() const override;
+  std::vector<KeyListItem>* EditableKeyList() override { return &keyList_; }
   const char* LightThreadExitLine() const override { return "KB灯光线程设定退出"; }
 
  private:

@@ -6,12 +6,15 @@
 #include "controls/CDeviceKeyButtonUI.h"
 #include "controls/CMpDevicePowerUI.h"
 #include "controls/CSelectPanelUI.h"
+#include "devices/IMacroPanel.h"
 #include "devices/PictureBinding.h"
 #include "devices/core/LightingTables.h"
 #include "platform/DebugOutput.h"
 #include "profiles/CBasicProfiledata.h"
 #include "profiles/CheckedValue.h"
 #include "profiles/JsonFile.h"
+#include "profiles/MacroLibrary.h"
+#include "profiles/MacroReferences.h"
 #include "profiles/MemoryListView.h"
 #include "profiles/ProfileDocument.h"
 #include "profiles/ProfileFolders.h"
@@ -99,6 +102,61 @@ void CKestroUSBDevice::InitDevicePage() {
   if (PreparePictureTables()) BuildDeviceControls();
   BindLightPanel();
   BindKeyPanel();
+  // The macro editor loads the device's macro list.
+  if (CControlUI* macros = FindSubControl("MacroControlItem")) {
+    if (auto* panel = static_cast<koru::IMacroPanel*>(macros->GetInterface(koru::kMacroPanelInterface)))
+      panel->BindMacroPage(*this);
+  }
+}
+
+bool CKestroUSBDevice::KeysUseMacro(int m) const {
+  const std::vector<KeyListItem>* keys = EditableKeyList();
+  return keys != nullptr && koru::KeysUseMacro(*keys, m);
+}
+
+CKestroUSBDevice::MacroDeletion CKestroUSBDevice::DeleteMacroEverywhere(int m) {
+  MacroDeletion result;
+  const std::string folder = GetDataFolder();
+  if (folder.empty()) return result;
+  // The macro goes first: were it to stay, renumbered keys would point at the wrong macros.
+  koru::MacroLibrary library(folder);
+  library.Load();
+  if (library.DeleteMacro(m) != koru::MacroResult::Done) return result;
+  result.deleted = true;
+
+  koru::MemoryListView view;
+  koru::ProfileListStore store(view);
+  store.SetDeviceKind(kind_);
+  store.SetFolders(folder, GetDefaultTemplatePath());
+  const std::string current = GetProfilePath();
+  auto reference = MakeProfile();
+  reference->SetDeviceIndex(0);
+  const int count = store.ReadProfileCount();
+  for (int j = 0; j < count; ++j) {
+    const std::string path = store.GetProfilePathAt(j);
+    if (path.empty() || path == current) continue;
+    if (!reference->LoadReferenceSection(path).isObject()) continue;
+    std::vector<KeyListItem> keys = reference->GetReferenceKeyList();
+    if (!koru::CorrectForDeletedMacro(keys, m)) continue;
+    reference->SetReferenceKeyList(keys);
+    if (!reference->SaveReference(path)) koru::DebugOutput("macro references not corrected in " + path);
+  }
+  std::vector<KeyListItem>* keys = EditableKeyList();
+  if (keys != nullptr && koru::CorrectForDeletedMacro(*keys, m)) {
+    result.keysChanged = true;
+    if (IsProfileLoaded()) {
+      Profile().SetKeyList(*keys);
+      SaveProfile();
+    }
+  }
+  return result;
+}
+
+void CKestroUSBDevice::MacrosChanged() {
+  LoadNameLists();
+  RefreshControls();
+  if (keyAssignmentPanel_ != nullptr) keyAssignmentPanel_->SetMacroNames(nameLists_.macroNames);
+  ShowKeyOnPanel();
 }
 
 void CKestroUSBDevice::BindKeyPanel() {

@@ -99,13 +99,15 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   virtual void ValidateMacroAssignments();
   virtual void ResetToDefaultProfile();
   virtual void CollectUsedMacros(std::vector<int>& macros);
+  std::string MacroFolder() const override { return GetDataFolder(); }
+  bool KeysUseMacro(int m) const override;
+  MacroDeletion DeleteMacroEverywhere(int m) override;
+  void MacrosChanged() override;
   virtual int WriteKeyAssignments(int bank, const std::vector<KeyListItem>& keys);
   int DownloadKeyAssignments(int bank) override;
   // 0 when nothing was needed or the macros were sent; otherwise the events
   // to remove for the image to fit (> 0), kNoMacroMemory, or kMacrosNotSent
   // (no device, a command failed, or a macro could not be read).
-  static constexpr int kNoMacroMemory = -1;
-  static constexpr int kMacrosNotSent = -2;
   virtual int DownloadMacros(const std::vector<int>& macros);
   int WriteDeviceSettings(int bank, int activeProfile, int flag, int screenWidth, int screenHeight) override;
   // Bank 0, made the active one (the kinds with onboard profiles write the one in use).
@@ -283,6 +285,11 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   CKestroUSBDevice(int kind, const char* classTag);
 
   virtual std::unique_ptr<CBasicProfiledata> MakeProfile() const;
+  // The key list in use of kinds whose keys take assignments; null for the others.
+  virtual std::vector<KeyListItem>* EditableKeyList() { return nullptr; }
+  const std::vector<KeyListItem>* EditableKeyList() const {
+    return const_cast<CKestroUSBDevice*>(this)->EditableKeyList();
+  }
   // The device's power block (6 bytes at address 0) into the indicator, byte 3
   // marking the receiver, and byte 4 to the main window as message 3329. The
   // wireless kinds poll only while polling is on and the link is up.

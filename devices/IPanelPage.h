@@ -69,10 +69,29 @@ class IPanelPage {
   // and redraws the keys' marks; the device's result, 0 when nothing was sent.
   virtual int ApplyKeyItem(int /*key*/, const KeyListItem& /*item*/) { return 0; }
   // The macros the keys use onto the device: 0 sent or none needed, > 0 the
-  // events too many, or a negative failure (see CKestroUSBDevice).
+  // events too many, kNoMacroMemory or kMacrosNotSent (no device, a command
+  // failed, or a macro could not be read).
+  static constexpr int kNoMacroMemory = -1;
+  static constexpr int kMacrosNotSent = -2;
   virtual int DownloadUsedMacros() { return 0; }
   // The key tables of onboard profile `bank`; the device's result.
   virtual int DownloadKeyAssignments(int /*bank*/) { return 0; }
+
+  // ---- Macros (the device's macro library, in its data folder)
+  // "" when the page has no data folder.
+  virtual std::string MacroFolder() const { return {}; }
+  // Whether the keys of the profile in use refer to macro m.
+  virtual bool KeysUseMacro(int /*m*/) const { return false; }
+  struct MacroDeletion {
+    bool deleted = false;      // false: nothing at all changed
+    bool keysChanged = false;  // the key list in use changed (the device still has the old one)
+  };
+  // Deletes macro m from the library, then corrects the references to it and
+  // to the macros after it in every profile of the device.
+  virtual MacroDeletion DeleteMacroEverywhere(int /*m*/) { return {}; }
+  // The macro list changed (made, renamed, deleted, imported): the page's name
+  // lists, its key panel and its keys' texts follow.
+  virtual void MacrosChanged() {}
   virtual void SetFunctionPage(int mode) = 0;
   virtual int GetFunctionPage() const = 0;
 

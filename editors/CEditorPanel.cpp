@@ -22,4 +22,20 @@ IPanelPage* CEditorPanel::TellNumberOnPage(DialogOwner owner, std::string_view t
   return Page();
 }
 
+int CEditorPanel::SaveKeysOnPage(DialogOwner owner) const {
+  IPanelPage* page = Page();
+  if (page == nullptr) return 0;
+  const int macros = page->DownloadUsedMacros();
+  if (macros > 0) {
+    TellNumberOnPage(owner, "message_text_16", macros);
+    return macros;
+  }
+  if (macros == IPanelPage::kNoMacroMemory) page = TellOnPage(owner, "message_text_7");
+  if (macros < 0 && macros != IPanelPage::kNoMacroMemory) page = TellOnPage(owner, "message_text_macro_not_sent");
+  if (page == nullptr) return macros;
+  page->DownloadKeyAssignments(0);
+  page->SaveProfile();
+  return macros;
+}
+
 }  // namespace koru

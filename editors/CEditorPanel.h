@@ -35,6 +35,11 @@ class CEditorPanel {
   // answers the page if it is still there once the box is closed.
   IPanelPage* TellOnPage(DialogOwner owner, std::string_view textId) const;
   IPanelPage* TellNumberOnPage(DialogOwner owner, std::string_view textId, long long number) const;
+  // Saving the keys: the macros they use go to the device, then the key
+  // tables, and the profile is saved. A macro image too large (its events too
+  // many, > 0) is told and stops before the key tables; other failures are
+  // told and the save goes on. Answers the macro download's result.
+  int SaveKeysOnPage(DialogOwner owner) const;
 
  private:
   PageHandle page_;

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "devices/CKestroUSBDevice.h"
 #include "devices/IPanelPage.h"
 #include "editors/PanelControls.h"
 #include "keys/KeyTables.h"
@@ -348,29 +347,19 @@ void CKeySetControlUI::OnCancel() {
 void CKeySetControlUI::OnProfileSave(koru::DialogOwner owner) { SaveProfile(owner, true); }
 
 void CKeySetControlUI::SaveProfile(koru::DialogOwner owner, bool retry) {
-  koru::IPanelPage* page = Page();
-  if (page == nullptr) return;
-  const int macros = page->DownloadUsedMacros();
-  if (macros == CKestroUSBDevice::kNoMacroMemory) {
-    page = TellOnPage(owner, "message_text_7");
-  } else if (macros == CKestroUSBDevice::kMacrosNotSent) {
-    page = TellOnPage(owner, "message_text_macro_not_sent");
-  } else if (macros > 0) {
-    // The image is too large: the key goes back to its default, once.
-    page = TellNumberOnPage(owner, "message_text_16", macros);
-    if (page == nullptr) return;
-    if (retry) {
-      RestoreDefault(owner, false);
-    } else {
-      ShowDefault();
-    }
-    OnApply();
+  if (SaveKeysOnPage(owner) <= 0) {
+    SetButtonsEnabled(false);
     return;
   }
-  if (page == nullptr) return;
-  page->DownloadKeyAssignments(0);
-  page->SaveProfile();
-  SetButtonsEnabled(false);
+  // The macro image is too large: the key goes back to its default, which is
+  // saved once more at most.
+  if (Page() == nullptr) return;
+  if (retry) {
+    RestoreDefault(owner, false);
+  } else {
+    ShowDefault();
+  }
+  OnApply();
 }
 
 void CKeySetControlUI::OnCategoryPicked() {

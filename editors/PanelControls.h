@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "toolkit/core/CControlUI.h"
 #include "toolkit/core/CPaintManagerUI.h"
 
 class CComboUI;
@@ -16,6 +17,15 @@ namespace koru::panel {
 template <class T = CControlUI>
 T* Find(const CControlUI* root, std::string_view name) {
   return dynamic_cast<T*>(CPaintManagerUI::FindSubControlByName(const_cast<CControlUI*>(root), name));
+}
+
+// The panel of class T (answering `interfaceName`) that holds a control; null when none.
+template <class T>
+T* PanelOf(CControlUI* control, std::string_view interfaceName) {
+  for (CControlUI* c = control; c != nullptr; c = c->GetParent()) {
+    if (void* panel = c->GetInterface(interfaceName)) return static_cast<T*>(panel);
+  }
+  return nullptr;
 }
 
 // One row per name (a language text id), hidden where `visible` has no 1 for it.
