@@ -13,18 +13,18 @@ namespace koru::input {
 enum class InputKind : uint8_t { Key, MouseButton };
 
 // Mouse buttons by their evdev codes (linux/input-event-codes.h).
-inline constexpr uint16_t kButtonLeft = 0x110;    // BTN_LEFT
-inline constexpr uint16_t kButtonRight = 0x111;   // BTN_RIGHT
-inline constexpr uint16_t kButtonMiddle = 0x112;  // BTN_MIDDLE
-inline constexpr uint16_t kButtonBack = 0x113;    // BTN_SIDE
-inline constexpr uint16_t kButtonForward = 0x114; // BTN_EXTRA
+inline constexpr uint16_t kButtonLeft = 0x110;     // BTN_LEFT
+inline constexpr uint16_t kButtonRight = 0x111;    // BTN_RIGHT
+inline constexpr uint16_t kButtonMiddle = 0x112;   // BTN_MIDDLE
+inline constexpr uint16_t kButtonBack = 0x113;     // BTN_SIDE
+inline constexpr uint16_t kButtonForward = 0x114;  // BTN_EXTRA
 
 struct CaptureEvent {
   InputKind kind = InputKind::Key;
-  uint16_t code = 0;      // evdev KEY_* for keys, BTN_* for mouse buttons
+  uint16_t code = 0;  // evdev KEY_* for keys, BTN_* for mouse buttons
   bool down = false;
-  bool repeat = false;    // a key's auto-repeat (a second "down" without an "up")
-  uint64_t timeMs = 0;    // CLOCK_MONOTONIC milliseconds of the event itself
+  bool repeat = false;        // a key's auto-repeat (a second "down" without an "up")
+  uint64_t timeMs = 0;        // CLOCK_MONOTONIC milliseconds of the event itself
   bool onStopButton = false;  // a mouse button over the recorder's own stop button
   // Where a mouse button was pressed, in screen coordinates, when the source knows it.
   bool hasPosition = false;
@@ -59,6 +59,10 @@ class ICaptureSource {
   // Cooperative: a worker is woken and joined; nothing reaches the sink after it returns.
   virtual void Stop() = 0;
   virtual bool IsRunning() const = 0;
+  // Whether the source also hears what is typed into our own window. X11
+  // hears the whole desktop, our window included; the evdev reader hears only
+  // the maker's devices, wherever the focus is, and says false.
+  virtual bool HearsOwnWindow() const { return true; }
 };
 
 }  // namespace koru::input
