@@ -2,6 +2,7 @@
 // What the capture tests share: a poster whose tasks the test thread runs (it
 // plays the user-interface thread) and a sink that keeps what it is given.
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -53,5 +54,14 @@ inline bool WaitForEvents(UiQueue& ui, const RecordingSink& sink, size_t count) 
   return koru::test::WaitUntil([&] { return sink.events.size() >= count; }, koru::test::kWaitLimit,
                                [&] { ui.Drain(); });
 }
+
+// What a stopped capture must not keep: threads and open descriptors of this process.
+inline size_t EntriesOf(const char* folder) {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
+  return count;
+}
+inline size_t ThreadCount() { return EntriesOf("/proc/self/task"); }
+inline size_t OpenDescriptorCount() { return EntriesOf("/proc/self/fd"); }
 
 }  // namespace koru::input::test

@@ -172,6 +172,17 @@ TEST_F(X11CaptureSourceTest, StopsHearingAtStopAndStartsAgain) {
   EXPECT_EQ(sink_.events[0].code, KEY_C);
 }
 
+TEST_F(X11CaptureSourceTest, AStoppedSourceKeepsNoThreadAndNoConnection) {
+  const size_t threads = test::ThreadCount();
+  const size_t descriptors = test::OpenDescriptorCount();
+  ASSERT_TRUE(source_->Start(sink_, error_)) << error_;
+  EXPECT_GT(test::ThreadCount(), threads);
+  EXPECT_GT(test::OpenDescriptorCount(), descriptors);
+  source_->Stop();
+  EXPECT_EQ(test::ThreadCount(), threads);
+  EXPECT_EQ(test::OpenDescriptorCount(), descriptors);
+}
+
 TEST(X11CaptureSourceStart, FailsWithAReasonWithoutADisplay) {
   UiQueue ui;
   RecordingSink sink;
