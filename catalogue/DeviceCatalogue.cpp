@@ -1,5 +1,7 @@
 #include "catalogue/DeviceCatalogue.h"
 
+#include <algorithm>
+
 // Rows are never connected and have no path: both stay at their defaults.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -150,6 +152,17 @@ int FindModelOfInterfaceRow(int row) {
   }
   // Every model row has variant 0, also for the consumer-control rows.
   return FindModel(slot->vendorId, slot->productId, CableKindOf(slot->kind), kRoleCommand);
+}
+
+std::vector<std::pair<uint16_t, uint16_t>> KeyboardAndMouseProducts() {
+  std::vector<std::pair<uint16_t, uint16_t>> products;
+  for (const InterfaceSlot& r : DeviceInterfaceTable) {
+    const uint16_t kind = CableKindOf(r.kind);
+    if (kind == kKindKeyboard || kind == kKindMouse) products.emplace_back(r.vendorId, r.productId);
+  }
+  std::sort(products.begin(), products.end());
+  products.erase(std::unique(products.begin(), products.end()), products.end());
+  return products;
 }
 
 bool IsCatalogueProduct(uint16_t vendorId, uint16_t productId) {

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "catalogue/InterfaceSlot.h"
 
@@ -167,3 +169,7 @@ int FindInterfaceRow(uint16_t vendorId, uint16_t productId, uint16_t kind, uint1
 int FindModelOfInterfaceRow(int row);
 // True when (vendor, product) is one of the catalogue's USB devices.
 bool IsCatalogueProduct(uint16_t vendorId, uint16_t productId);
+// The USB (vendor, product) ids of the keyboards and mice, by cable and by
+// receiver, sorted and each once: the devices whose key presses the opt-in
+// evdev capture may read, and the only ones its udev rule opens.
+std::vector<std::pair<uint16_t, uint16_t>> KeyboardAndMouseProducts();

@@ -59,6 +59,10 @@ class ICaptureSource {
   // Cooperative: a worker is woken and joined; nothing reaches the sink after it returns.
   virtual void Stop() = 0;
   virtual bool IsRunning() const = 0;
+  // Whether the source also hears what is typed into our own window. X11
+  // hears the whole desktop, our window included; the evdev reader hears only
+  // the maker's devices, wherever the focus is, and says false.
+  virtual bool HearsOwnWindow() const { return true; }
 };
 
 }  // namespace koru::input

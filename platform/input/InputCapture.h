@@ -30,7 +30,7 @@ class ICaptureListener {
   ~ICaptureListener() = default;
 };
 
-class CInputCapture : private ICaptureSink {
+class CInputCapture {
  public:
   CInputCapture();
   ~CInputCapture();  // stops
@@ -38,6 +38,7 @@ class CInputCapture : private ICaptureSink {
   CInputCapture& operator=(const CInputCapture&) = delete;
 
   // The source in our own window (always used) and an optional global one.
+  // Setting either ends a running capture first.
   void SetWindowSource(std::unique_ptr<ICaptureSource> source);
   void SetGlobalSource(std::unique_ptr<ICaptureSource> source);
   // Tells whether a mouse event was on the recorder's stop button (fills
@@ -56,10 +57,29 @@ class CInputCapture : private ICaptureSink {
   bool IsCapturing() const { return mode_ != CaptureMode::None; }
   // Where the running capture hears input (for the recorder's hint).
   CaptureScope Scope() const;
+  // Why the global source did not start at the last Start of a recording mode
+  // (no display, no permission, no device), for the recorder's hint; empty
+  // when it started or none is set.
+  const std::string& LastGlobalError() const { return lastGlobalError_; }
 
  private:
-  void OnCaptureEvent(const CaptureEvent& event) override;
+  // One sink per source, so that the owner knows where an event came from.
+  class Route final : public ICaptureSink {
+   public:
+    Route(CInputCapture& owner, bool global) : owner_(owner), global_(global) {}
+    void OnCaptureEvent(const CaptureEvent& event) override { owner_.Deliver(event, global_); }
 
+   private:
+    CInputCapture& owner_;
+    bool global_;
+  };
+
+  void Deliver(CaptureEvent event, bool fromGlobal);
+  bool WindowFocused() const;
+
+  Route windowRoute_{*this, false};
+  Route globalRoute_{*this, true};
+  std::string lastGlobalError_;
   std::unique_ptr<ICaptureSource> window_;
   std::unique_ptr<ICaptureSource> global_;
   bool globalRunning_ = false;

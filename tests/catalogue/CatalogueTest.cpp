@@ -95,4 +95,11 @@ TEST(CatalogueTest, ProductsOfTheCatalogueAreRecognised) {
   EXPECT_FALSE(IsCatalogueProduct(0x320F, 0x1630));
 }
 
+TEST(CatalogueTest, KeyboardAndMouseProductsAreTheOnlyOnesWhoseKeysMayBeRead) {
+  // Keyboard and mouse, by cable and receiver; never the mouse pad or the headset.
+  const std::vector<std::pair<uint16_t, uint16_t>> expected = {
+      {0x320F, 0x221D}, {0x320F, 0x5055}, {0x320F, 0x5088}, {0x320F, 0x50EF}};
+  EXPECT_EQ(KeyboardAndMouseProducts(), expected);
+}
+
 }  // namespace
