@@ -196,7 +196,7 @@ void CRenderEngine::DrawPie(QPainter& painter, const UIRect& rc, double startDeg
     painter.drawEllipse(ToQRect(rc));
   } else {
     // Qt counts sixteenths of a degree anticlockwise.
-    painter.drawPie(ToQRect(rc), static_cast<int>(std::lround(-startDegrees * 16)),
+    painter.drawPie(ToQRect(rc), static_cast<int>(std::lround(-std::fmod(startDegrees, 360) * 16)),
                     static_cast<int>(std::lround(-sweepDegrees * 16)));
   }
   painter.restore();
