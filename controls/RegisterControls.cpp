@@ -1,5 +1,8 @@
 #include "controls/RegisterControls.h"
 
+#include "controls/CAudioRecordUI.h"
+#include "controls/CChartViewUI.h"
+#include "controls/CCircleProgressUI.h"
 #include "controls/CDeviceKeyButtonUI.h"
 #include "controls/CDeviceOptionUI.h"
 #include "controls/CHandImgButtonUI.h"
@@ -7,6 +10,7 @@
 #include "controls/CMpDevicePowerUI.h"
 #include "controls/CRedioMacroButtonUI.h"
 #include "controls/CSelectPanelUI.h"
+#include "controls/CWndUI.h"
 #include "toolkit/markup/CControlFactory.h"
 
 namespace {
@@ -22,6 +26,15 @@ CControlUI* CreateWithContent() {
   return control;
 }
 
+// Registered by tag and by full class name ("CircleProgress" and
+// "CCircleProgressUI"), so markup may use either.
+template <class T>
+void RegisterBothNames(CControlFactory& factory, std::string_view tag) {
+  CreateClass create = [] { return new T; };
+  factory.RegistControl(tag, create);
+  factory.RegistControl("C" + std::string(tag) + "UI", create);
+}
+
 }  // namespace
 
 void RegisterDeviceControls() {
@@ -33,4 +46,8 @@ void RegisterDeviceControls() {
   DUI_REGISTER_CONTROL(kRedioMacroButtonClass, CRedioMacroButtonUI);
   factory->RegistControl(kDeviceOptionClass, &CreateWithContent<CDeviceOptionUI>);
   factory->RegistControl(kMpDevicePowerClass, &CreateWithContent<CMpDevicePowerUI>);
+  RegisterBothNames<CCircleProgressUI>(*factory, kCircleProgressClass);
+  RegisterBothNames<CAudioRecordUI>(*factory, kAudioRecordClass);
+  RegisterBothNames<CChartViewUI>(*factory, kChartViewTag);
+  RegisterBothNames<CWndUI>(*factory, kWndClass);
 }

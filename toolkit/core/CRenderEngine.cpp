@@ -180,6 +180,28 @@ void CRenderEngine::DrawRoundRect(QPainter& painter, const UIRect& rc, UISize ro
   painter.restore();
 }
 
+void CRenderEngine::DrawEllipse(QPainter& painter, const UIRect& rc, UIColor color) {
+  DrawPie(painter, rc, 0, 360, color);
+}
+
+void CRenderEngine::DrawPie(QPainter& painter, const UIRect& rc, double startDegrees, double sweepDegrees,
+                            UIColor color) {
+  if (color == 0 || rc.IsEmpty() || sweepDegrees == 0 || !std::isfinite(startDegrees) || !std::isfinite(sweepDegrees))
+    return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(ToQColor(color));
+  if (std::abs(sweepDegrees) >= 360) {
+    painter.drawEllipse(ToQRect(rc));
+  } else {
+    // Qt counts sixteenths of a degree anticlockwise.
+    painter.drawPie(ToQRect(rc), static_cast<int>(std::lround(-std::fmod(startDegrees, 360) * 16)),
+                    static_cast<int>(std::lround(-sweepDegrees * 16)));
+  }
+  painter.restore();
+}
+
 bool CRenderEngine::DrawImageString(QPainter& painter, CPaintManagerUI* manager, const UIRect& item,
                                     std::string_view image, std::string_view modify, const TLightLayer* light) {
   if (!manager || image.empty()) return false;

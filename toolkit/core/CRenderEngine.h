@@ -60,6 +60,12 @@ class CRenderEngine {
   static void DrawGradient(QPainter& painter, const UIRect& rc, UIColor from, UIColor to, bool vertical);
   static void DrawBorder(QPainter& painter, const UIRect& rc, int size, UIColor color, UISize round = {});
   static void DrawRoundRect(QPainter& painter, const UIRect& rc, UISize round, UIColor color);
+  // The ellipse inscribed in `rc`, filled.
+  static void DrawEllipse(QPainter& painter, const UIRect& rc, UIColor color);
+  // A filled slice of the ellipse inscribed in `rc`. Angles are degrees
+  // clockwise on screen from the positive x axis (90 is the bottom); a sweep
+  // of 360 or more is the whole ellipse, a negative one goes anticlockwise.
+  static void DrawPie(QPainter& painter, const UIRect& rc, double startDegrees, double sweepDegrees, UIColor color);
   // Draws an image string inside `item`; `modify` is a second attribute list
   // that overrides the first (a control's state image plus a dest, for example).
   static bool DrawImageString(QPainter& painter, CPaintManagerUI* manager, const UIRect& item, std::string_view image,
