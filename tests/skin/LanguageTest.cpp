@@ -42,28 +42,15 @@ TEST_F(LanguageTest, EveryLanguageHasTheSameIdentifiersAndNoEmptyText) {
 // Identifiers the program itself hands to controls, rather than the markup.
 TEST_F(LanguageTest, ProgramTextsExist) {
   std::map<std::string, std::string> texts = ReadLanguageFile("lan_en.xml");
-  for (const char* id : {"kb_device_name_text",
-                         "ms_device_name_text",
-                         "hard_mp_device_name_text",
-                         "soft_mp_device_name_text",
-                         "hd_device_name_text",
-                         "hub_device_name_text",
-                         "unknow_device_name_text",
-                         "Phone_type_iphone",
-                         "Phone_type_samsung",
-                         "Phone_type_other",
-                         "Phone_type_no_device",
-                         "light_control_on_text",
-                         "light_control_off_text",
-                         "tray_tip_text",
-                         "message_text_22",
-                         "Repeat_Delay_Time",
-                         "Repeat_input_text",
-                         "Key_Set",
-                         "close_text",
-                         "com_key_nothing",
-                         "light_custom_group_0_text",
-                         "light_custom_group_3_text"}) {
+  for (const char* id :
+       {"kb_device_name_text", "ms_device_name_text", "hard_mp_device_name_text", "soft_mp_device_name_text",
+        "hd_device_name_text", "hub_device_name_text", "unknow_device_name_text", "Phone_type_iphone",
+        "Phone_type_samsung", "Phone_type_other", "Phone_type_no_device", "light_control_on_text",
+        "light_control_off_text", "tray_tip_text", "message_text_22", "Repeat_Delay_Time", "Repeat_input_text",
+        "Key_Set", "close_text", "com_key_nothing", "light_custom_group_0_text", "light_custom_group_3_text",
+        // The macro editor's: names of mouse moves and the recorder's hints.
+        "mouse_move_to_left_text", "mouse_move_to_right_text", "mouse_move_to_up_text", "mouse_move_to_down_text",
+        "macro_scope_window_text", "macro_scope_everywhere_text", "macro_capture_failed_text"}) {
     EXPECT_TRUE(texts.count(id)) << id;
   }
 }

@@ -1,11 +1,17 @@
 // The control names the program looks up are the contract between the skin
 // and the code: a name that is missing or of the wrong kind is a feature that
 // silently does nothing.
+#include <algorithm>
+
 #include "tests/skin/SkinTestSupport.h"
 #include "toolkit/controls/CButtonUI.h"
+#include "toolkit/controls/CComboUI.h"
+#include "toolkit/controls/CEditUI.h"
+#include "toolkit/controls/CListUI.h"
 #include "toolkit/controls/COptionUI.h"
 #include "toolkit/controls/CProgressUI.h"
 #include "toolkit/core/CControlUI.h"
+#include "toolkit/core/CPaintManagerUI.h"
 #include "toolkit/core/CResourceManager.h"
 #include "toolkit/headless/HeadlessWindow.h"
 #include "toolkit/layout/CHorizontalLayoutUI.h"
@@ -30,6 +36,16 @@ class MarkupTest : public SkinTest {
       ASSERT_NE(control, nullptr) << row.name;
       EXPECT_NE(control->GetInterface(row.kind), nullptr) << row.name << " is not a " << row.kind;
       EXPECT_EQ(control->IsVisible(), row.visible) << row.name;
+    }
+  }
+  // For panels, whose controls sit on tab pages and in areas the program
+  // shows: whether the control itself starts shown, whatever its parents do.
+  static void ExpectPanelControls(HeadlessWindow& window, const std::vector<Expected>& table) {
+    for (const Expected& row : table) {
+      CControlUI* control = window.Find(row.name);
+      ASSERT_NE(control, nullptr) << row.name;
+      EXPECT_NE(control->GetInterface(row.kind), nullptr) << row.name << " is not a " << row.kind;
+      EXPECT_EQ(control->IsOwnVisible(), row.visible) << row.name;
     }
   }
 };
@@ -138,6 +154,163 @@ TEST_F(MarkupTest, DeviceTabItemAndPowerIndicatorNames) {
                           {"device_Power_progress", DUI_CTR_PROGRESS, false},
                           {"device_phone_type", DUI_CTR_CONTROL, true}});
   EXPECT_EQ(window.Find<COptionUI>("device_select")->GetGroup(), "tab_header_device");
+}
+
+TEST_F(MarkupTest, KeyAssignmentPanelNames) {
+  HeadlessWindow main;  // declares the shared styles
+  ASSERT_TRUE(main.Load("XML_MAIN")) << main.GetLastError();
+  HeadlessWindow panel;
+  ASSERT_TRUE(panel.Load("XML/CustomControlXML/KeySetControl.xml", nullptr, {932, 88})) << panel.GetLastError();
+  std::vector<Expected> table = {
+      // Hidden until a key is picked on the device picture.
+      {"keyset_layout", DUI_CTR_HORIZONTALLAYOUT, false},
+      {"keyset_function_combo", DUI_CTR_COMBO, true},
+      {"function_switch_tablayout", DUI_CTR_TABLAYOUT, true},
+      {"key_butt_keydefalut", DUI_CTR_BUTTON, true},
+      {"key_butt_keysave", DUI_CTR_BUTTON, true},
+      {"key_butt_keycancel", DUI_CTR_BUTTON, true},
+      {"key_butt_prosave", DUI_CTR_BUTTON, true},
+      {"keyset_mousekey_combo", DUI_CTR_COMBO, true},
+      {"keyset_mouseswing_combo", DUI_CTR_COMBO, true},
+      {"keyset_mousewheel_combo", DUI_CTR_COMBO, true},
+      {"keyset_mousedpi_combo", DUI_CTR_COMBO, true},
+      {"keyset_media_combo", DUI_CTR_COMBO, true},
+      {"keyset_system_combo", DUI_CTR_COMBO, true},
+      {"keyset_macro_combo", DUI_CTR_COMBO, true},
+      {"keyset_macro_over_combo", DUI_CTR_COMBO, true},
+      {"keyset_gunkey_combo", DUI_CTR_COMBO, true},
+      {"keyset_combokey_combo", DUI_CTR_COMBO, true},
+      {"keyset_macro_cycle_layout", DUI_CTR_HORIZONTALLAYOUT, false},
+      // The program shows the group of its device kind.
+      {"keyset_keycapture_layout", DUI_CTR_VERTICALLAYOUT, false},
+      {"keyset_layoutkeys_layout", DUI_CTR_CONTAINER, false},
+      {"text_test", DUI_CTR_LABEL, false},
+  };
+  for (const char* edit : {"keyset_mouseswing_delay_edit", "keyset_mouseswing_speed_edit", "keyset_mouseswing_num_edit",
+                           "keyset_mousewheel_delay_edit", "keyset_mousewheel_speed_edit", "keyset_mousewheel_num_edit",
+                           "keyset_mousefire_interval_edit", "keyset_mousefire_num_edit", "keyset_macro_cycle_edit",
+                           "keyset_keyboard_text_edit"}) {
+    table.push_back({edit, DUI_CTR_EDIT, true});
+  }
+  std::vector<std::string> boxes;
+  for (int n = 0; n <= 4; ++n) boxes.push_back("key_ComBox_check_" + std::to_string(n));
+  for (const std::string& box : boxes) table.push_back({box.c_str(), DUI_CTR_OPTION, true});
+  ExpectPanelControls(panel, table);
+
+  // The capture field shows the key; typing into it would put text there that names no key.
+  EXPECT_TRUE(panel.Find<CEditUI>("keyset_keyboard_text_edit")->IsReadOnly());
+  for (const char* number : {"keyset_mouseswing_delay_edit", "keyset_mousewheel_num_edit",
+                             "keyset_mousefire_interval_edit", "keyset_macro_cycle_edit"}) {
+    EXPECT_TRUE(panel.Find<CEditUI>(number)->IsNumberOnly()) << number;
+  }
+  // The panel makes the boxes exclusive itself; a group would report every box it unchecks as well.
+  for (const std::string& box : boxes) EXPECT_TRUE(panel.Find<COptionUI>(box)->GetGroup().empty()) << box;
+}
+
+TEST_F(MarkupTest, MacroEditorNamesAndRowStyles) {
+  HeadlessWindow main;  // declares the shared styles
+  ASSERT_TRUE(main.Load("XML_MAIN")) << main.GetLastError();
+  HeadlessWindow panel;
+  ASSERT_TRUE(panel.Load("XML/CustomControlXML/MacroControl.xml", nullptr, {932, 116})) << panel.GetLastError();
+  std::vector<Expected> table = {
+      {"macro_name_tab", DUI_CTR_VERTICALLAYOUT, true},
+      {"macro_name_list", DUI_CTR_LIST, true},
+      {"macro_edit_macroname", DUI_CTR_EDIT, true},
+      {"macro_action_list", DUI_CTR_LIST, true},
+      {"macro_tab_macroaction_edit", DUI_CTR_HORIZONTALLAYOUT, true},
+      {"macro_tab_macrodelay_edit", DUI_CTR_HORIZONTALLAYOUT, true},
+      {"macro_action_layout", DUI_CTR_VERTICALLAYOUT, true},
+      {"mouse_move_layout", DUI_CTR_HORIZONTALLAYOUT, true},
+      {"macro_btn_starredio", DUI_CTR_BUTTON, true},
+      {"macro_btn_stopredio", DUI_CTR_BUTTON, false},
+      {"macro_check_time", DUI_CTR_OPTION, true},
+      {"macro_fixed_time_edit", DUI_CTR_EDIT, true},
+      {"macro_record_scope", DUI_CTR_LABEL, true},
+  };
+  for (const char* edit : {"mouse_x_left_edit", "mouse_x_right_edit", "mouse_y_up_edit", "mouse_y_down_edit"}) {
+    table.push_back({edit, DUI_CTR_EDIT, true});
+  }
+  for (const char* button :
+       {"macro_btn_name_add", "macro_btn_name_sub", "macro_btn_name_edit", "macro_btn_import", "macro_btn_export",
+        "macro_inset_moveleftkey_btn", "macro_inset_moverightkey_btn", "macro_inset_moveupkey_btn",
+        "macro_inset_movedownkey_btn", "macro_btn_up", "macro_btn_down", "macro_btn_uptop", "macro_btn_downbottom",
+        "macro_btn_delete", "macro_btn_deleteall", "macro_btn_save", "macro_btn_cancel"}) {
+    table.push_back({button, DUI_CTR_BUTTON, true});
+  }
+  ExpectPanelControls(panel, table);
+  EXPECT_EQ(panel.Find("macro_fixed_time_edit")->GetText(), "50");
+  // Without it the rows never report the right click that opens the row menu.
+  EXPECT_TRUE(panel.Find<CListUI>("macro_action_list")->IsContextMenuUsed());
+  // What needs a selected macro waits for one.
+  for (const char* name :
+       {"macro_action_layout", "mouse_move_layout", "macro_btn_export", "macro_btn_name_sub", "macro_btn_name_edit"}) {
+    EXPECT_FALSE(panel.Find(name)->IsEnabled()) << name;
+  }
+
+  // The program builds the event rows with these styles; a press and a release must look different.
+  CPaintManagerUI& manager = panel.Manager();
+  for (const char* style : {"macro_label_down_style", "macro_label_up_style", "macro_label_text_style",
+                            "macro_label_keyboard_style", "macro_label_mouse_style"}) {
+    EXPECT_FALSE(manager.GetStyle(style).empty()) << style;
+  }
+  EXPECT_NE(manager.GetStyle("macro_label_down_style"), manager.GetStyle("macro_label_up_style"));
+  EXPECT_NE(manager.GetStyle("macro_label_keyboard_style"), manager.GetStyle("macro_label_mouse_style"));
+}
+
+TEST_F(MarkupTest, MacroEditorFitsItsCard) {
+  HeadlessWindow main;
+  ASSERT_TRUE(main.Load("XML_MAIN")) << main.GetLastError();
+  HeadlessWindow panel;
+  const UISize card{932, 116};
+  ASSERT_TRUE(panel.Load("XML/CustomControlXML/MacroControl.xml", nullptr, card)) << panel.GetLastError();
+  // Recording swaps the record button for the stop button in the same place.
+  for (bool recording : {false, true}) {
+    panel.Find("macro_btn_starredio")->SetVisible(!recording);
+    panel.Find("macro_btn_stopredio")->SetVisible(recording);
+    panel.Pump();
+    ForEachControl(panel.Manager().GetRoot(), [&](CControlUI* control) {
+      if (!control->IsVisible() || control->GetName().empty()) return;
+      UIRect rc = control->GetPos();
+      EXPECT_FALSE(rc.IsEmpty()) << control->GetName();
+      EXPECT_EQ(rc.Intersect({0, 0, card.cx, card.cy}), rc) << control->GetName();
+    });
+  }
+}
+
+TEST_F(MarkupTest, MacroRowMenuNames) {
+  HeadlessWindow main;
+  ASSERT_TRUE(main.Load("XML_MAIN")) << main.GetLastError();
+  MenuTags tags;
+  HeadlessWindow menu;
+  ASSERT_TRUE(menu.Load("XML/Menus/macro_action_menu.xml", &tags)) << menu.GetLastError();
+  std::vector<std::string> commands;
+  for (const char* button : {"left", "middle", "right", "forward", "back"}) {
+    for (const char* action : {"down", "up", "click"}) commands.push_back(std::string(button) + "_" + action);
+  }
+  for (const char* where : {"previous", "later"}) {
+    for (const char* mode : {"record", "constant", "ignore"}) {
+      commands.push_back(std::string("redio_") + where + "_" + mode + "_time");
+    }
+  }
+  commands.push_back("macro_action_edit");
+  commands.push_back("about_menu");
+  const UISize size = menu.Manager().GetClientSize();
+  int bottom = 0;
+  for (const std::string& command : commands) {
+    CControlUI* item = menu.Find(command);
+    ASSERT_NE(item, nullptr) << command;
+    EXPECT_NE(item->GetInterface(DUI_CTR_BUTTON), nullptr) << command;
+    ASSERT_TRUE(item->IsVisible()) << command;
+    UIRect rc = item->GetPos();
+    EXPECT_FALSE(rc.IsEmpty()) << command;
+    EXPECT_EQ(rc.Intersect({0, 0, size.cx, size.cy}), rc) << command;
+    bottom = std::max(bottom, rc.bottom);
+  }
+  // Hidden until the settings window exists, as in the tray menu.
+  ASSERT_NE(menu.Find("setwnd_menu"), nullptr);
+  EXPECT_FALSE(menu.Find("setwnd_menu")->IsVisible());
+  // The items fill the menu's window: no clipped last row, no gap.
+  EXPECT_EQ(bottom + 6, size.cy);
 }
 
 // Texts shown through the language file must exist in every language; an

@@ -6,6 +6,12 @@
 
 #include "tests/skin/SkinTestSupport.h"
 #include "toolkit/controls/CButtonUI.h"
+#include "toolkit/controls/CComboUI.h"
+#include "toolkit/controls/CEditUI.h"
+#include "toolkit/controls/CLabelUI.h"
+#include "toolkit/controls/CListContainerElementUI.h"
+#include "toolkit/controls/CListLabelElementUI.h"
+#include "toolkit/controls/CListUI.h"
 #include "toolkit/controls/COptionUI.h"
 #include "toolkit/controls/CProgressUI.h"
 #include "toolkit/core/CPaintManagerUI.h"
@@ -122,6 +128,113 @@ TEST_F(ScreenshotTest, MessageBoxAskingInBothLanguages) {
     EXPECT_LT(look.meanLightness, 60) << language;
     EXPECT_GT(look.accentPixels, 500) << language;  // the confirm button
     Save(box, std::string("skin_message_box_") + language + ".png");
+  }
+}
+
+// The key and macro panels inside a card of the size the device pages give
+// them, filled as the program fills them, and the macro row menu.
+TEST_F(ScreenshotTest, KeyAndMacroPanelsInBothLanguages) {
+  HeadlessWindow main;  // the panels use the main window's shared look
+  ASSERT_TRUE(main.Load("XML_MAIN"));
+  auto inCard = [](const char* file, int height) {
+    return std::string("<Window size=\"964,") + std::to_string(height) +
+           "\"><VerticalLayout bkcolor=\"#FF0B0E13\"><VerticalLayout style=\"card\"><Include source=\"" + file +
+           "\"/></VerticalLayout></VerticalLayout></Window>";
+  };
+  for (const char* language : {"en", "cn"}) {
+    CResourceManager::GetInstance().LoadLanguage(std::string("lan_") + language + ".xml");
+    // The keyboard page: the on-screen keyboard with a key chosen.
+    HeadlessWindow keys;
+    ASSERT_TRUE(keys.Load(inCard("XML\\CustomControlXML\\KeySetControl.xml", 120))) << keys.GetLastError();
+    keys.Find("keyset_layout")->SetVisible(true);
+    keys.Find("keyset_layoutkeys_layout")->SetVisible(true);
+    keys.Find<CComboUI>("keyset_function_combo")->SelectItem(6, false, false);
+    keys.Find<CTabLayoutUI>("function_switch_tablayout")->SelectItem(6, false);
+    keys.Find<COptionUI>("keyboard_key_58")->Selected(true, false);
+    keys.Pump();
+    EXPECT_LT(Measure(keys.Snapshot()).meanLightness, 60) << language;
+    Save(keys, std::string("skin_keyset_keyboard_") + language + ".png");
+
+    // The mouse page: a macro repeated a number of times.
+    HeadlessWindow mouse;
+    ASSERT_TRUE(mouse.Load(inCard("XML\\CustomControlXML\\KeySetControl.xml", 148))) << mouse.GetLastError();
+    mouse.Find("keyset_layout")->SetVisible(true);
+    auto* macros = mouse.Find<CComboUI>("keyset_macro_combo");
+    auto* item = new CListLabelElementUI;
+    item->SetText("macro_1");
+    item->SetFixedHeight(30);
+    macros->Add(item);
+    macros->SelectItem(0, false, false);
+    mouse.Find<CComboUI>("keyset_function_combo")->SelectItem(9, false, false);
+    mouse.Find<CComboUI>("keyset_macro_over_combo")->SelectItem(4, false, false);
+    mouse.Find("keyset_macro_cycle_layout")->SetVisible(true);
+    mouse.Find("keyset_macro_cycle_edit")->SetText("3");
+    mouse.Find<CTabLayoutUI>("function_switch_tablayout")->SelectItem(9, false);
+    mouse.Pump();
+    Save(mouse, std::string("skin_keyset_mouse_") + language + ".png");
+
+    // The macro editor with a few rows built the way the program builds them.
+    HeadlessWindow editor;
+    ASSERT_TRUE(editor.Load(inCard("XML\\CustomControlXML\\MacroControl.xml", 148))) << editor.GetLastError();
+    auto* names = editor.Find<CListUI>("macro_name_list");
+    for (const char* name : {"macro_1", "fire"}) {
+      auto* row = new CListLabelElementUI;
+      row->SetText(name);
+      row->SetFixedHeight(30);
+      names->Add(row);
+    }
+    names->SelectItem(0, false, false);
+    editor.Find("macro_edit_macroname")->SetText("macro_1");
+    for (const char* name : {"macro_action_layout", "mouse_move_layout", "macro_btn_export", "macro_btn_name_sub",
+                             "macro_btn_name_edit"}) {
+      editor.Find(name)->SetEnabled(true);
+    }
+    auto* events = editor.Find<CListUI>("macro_action_list");
+    struct Event {
+      const char* state;
+      const char* name;
+      const char* nameStyle;
+      const char* delay;
+    };
+    for (const Event& e :
+         {Event{"macro_label_down_style", "keyboard_key_A", "macro_label_keyboard_style", "52"},
+          Event{"macro_label_up_style", "keyboard_key_A", "macro_label_keyboard_style", "110"},
+          Event{"macro_label_down_style", "mouse_key_left", "macro_label_mouse_style", "50"},
+          Event{"macro_label_text_style", "mouse_move_to_left_text", "macro_label_mouse_style", "0"}}) {
+      auto* row = new CListContainerElementUI;
+      row->SetName("macro_action");
+      row->SetFixedHeight(30);
+      events->Add(row);
+      auto* state = new CLabelUI;
+      row->Add(state);
+      state->SetAttribute("style", e.state);
+      if (std::string(e.state) == "macro_label_text_style") state->SetText("12");
+      auto* label = new CLabelUI;
+      row->Add(label);
+      label->SetAttribute("style", e.nameStyle);
+      label->SetText(e.name);
+      auto* delay = new CEditUI;
+      row->Add(delay);
+      delay->SetAttribute("style", "macro_label_text_style");
+      delay->SetName("macro_delay");
+      delay->SetBkColor(0xFF444444);
+      delay->SetFixedHeight(25);
+      delay->SetText(e.delay);
+    }
+    events->SelectItem(1, false, false);
+    editor.Find("macro_record_scope")
+        ->SetText(language == std::string("en") ? "Recording keys typed in this window"
+                                                : "正在录制在本窗口中按下的按键");
+    editor.Pump();
+    EXPECT_LT(Measure(editor.Snapshot()).meanLightness, 60) << language;
+    Save(editor, std::string("skin_macro_editor_") + language + ".png");
+
+    MenuTags tags;
+    HeadlessWindow menu;
+    ASSERT_TRUE(menu.Load("XML/Menus/macro_action_menu.xml", &tags)) << menu.GetLastError();
+    menu.Hover("right_click");
+    menu.Pump();
+    Save(menu, std::string("skin_macro_menu_") + language + ".png");
   }
 }
 

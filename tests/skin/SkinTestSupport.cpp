@@ -52,6 +52,9 @@ const std::vector<std::string>& MarkupFiles() {
       "XML/CustomControlXML/DeviceOption.xml",
       "XML/CustomControlXML/MpDevicePower.xml",
       "XML/CustomControlXML/LightControl.xml",
+      "XML/CustomControlXML/KeySetControl.xml",
+      "XML/CustomControlXML/MacroControl.xml",
+      "XML/Menus/macro_action_menu.xml",
   };
   return files;
 }

@@ -30,6 +30,9 @@ constexpr MessageRow kMessages[] = {
     {"message_text_27", false},
     {"message_text_28", false},
     {"message_text_29", false},
+    // The macro editor's own: an import that is no macro, and the 50-macro limit.
+    {"message_text_macro_import_bad", false},
+    {"message_text_macro_limit", false},
     // The box's own texts.
     {"message_title_text", false},
     {"message_default_text", false},
