@@ -84,6 +84,16 @@ def placeholder(name, note):
     return '        <VerticalLayout name="%s" style="card"/>  <!-- %s -->\n' % (name, note)
 
 
+def key_panel(note):
+    # Built by the program from XML/CustomControlXML/KeySetControl.xml.
+    return '        <KeySetControlUI name="KeySetControlItem" style="card" inset="14,8,14,8"/>  <!-- %s -->\n' % note
+
+
+def macro_panel():
+    # Built by the program from XML/CustomControlXML/MacroControl.xml.
+    return '        <MacroSetControlUI name="MacroControlItem" style="card" inset="14,8,14,8"/>\n'
+
+
 def lighting_panel():
     # Built by the program from XML/CustomControlXML/LightControl.xml.
     return '        <LightSetControlUI name="LightControlItem" style="card" inset="14,8,14,8"/>\n'
@@ -164,7 +174,7 @@ def keyboard():
                  + lighting_panel()
                  + keyboard_key_page()
                  + '      </TabLayout>\n'
-                 + placeholder("MacroControlItem", "macro panel")
+                 + macro_panel()
                  + placeholder("keyboard_cursor_layout", "no pointer settings on a keyboard")
                  + keyboard_system_page())
     extra = '    <Label name="text_test" visible="false" resourcetext="true"/>\n'
@@ -238,7 +248,7 @@ def keyboard_key_page():
             '%s    <Option name="keyset_fn" style="switch" padding="0,1,0,0"/>\n'
             '%s    <Label text="keyset_fn_text" style="body"/>\n'
             '%s  </HorizontalLayout>\n' % ((i,) * 5)
-            + "  " + placeholder("KeySetControlItem", "key assignment panel")
+            + "  " + key_panel("key assignment panel")
             + '%s</VerticalLayout>\n' % i)
 
 
@@ -402,10 +412,10 @@ def mouse():
     tabs = '      <TabLayout name="mouse_device_seting_layout" width="400" height="%d">\n%s%s      </TabLayout>\n' % (h, big, small)
     functions = ('      <TabLayout name="device_key_function_switch">\n'
                  + lighting_panel()
-                 + placeholder("KeySetControlItem", "button assignment panel")
+                 + key_panel("button assignment panel")
                  + placeholder("ShootControlItem", "recoil patterns")
                  + '      </TabLayout>\n'
-                 + placeholder("MacroControlItem", "macro panel")
+                 + macro_panel()
                  + placeholder("mouse_cursor_layout", "pointer page: DPI stages, pointer speed, wheel")
                  + placeholder("mouse_system_layout", "system page: polling rate"))
     write("XML/DeviceXml/mousedevice.xml",
