@@ -17,10 +17,12 @@
 #include "app/CommandLine.h"
 #include "app/SimulatorMessages.h"
 #include "app/StartupProbe.h"
+#include "catalogue/DeviceCatalogue.h"
 #include "controls/RegisterControls.h"
 #include "devices/DevicePageFactory.h"
 #include "platform/DebugOutput.h"
 #include "platform/KnownFolders.h"
+#include "platform/input/GlobalCaptureSource.h"
 #include "platform/qt/DisplayMonitor.h"
 #include "platform/qt/PowerMonitor.h"
 #include "platform/qt/PrivateFonts.h"
@@ -34,7 +36,24 @@
 #include "toolkit/window/WindowRegistry.h"
 
 namespace koru {
+
 namespace {
+
+// Recording hears the whole desktop where it may: XInput 2 on X11; on Wayland
+// the maker's own event nodes, readable only with the optional udev rule the
+// user installs (the opt-in). Without either it hears our window only.
+void UseGlobalCapture(CMainWnd& window) {
+  std::string whyNone;
+  CPaintManagerUI* manager = &window.GetPaintManager();
+  auto poster = [manager](std::function<void()> task) { manager->PostTask(std::move(task)); };
+  std::unique_ptr<input::ICaptureSource> global =
+      input::MakeGlobalCaptureSource(input::CurrentDesktopSession(), poster, KeyboardAndMouseProducts(), true, whyNone);
+  if (global == nullptr) {
+    DebugOutput("macros record in the window only: " + whyNone);
+    return;
+  }
+  window.Hook().SetGlobalSource(std::move(global));
+}
 
 // SIGTERM and SIGINT close the main window like the tray menu's "exit", so
 // the threads stop and the audio companion is told, instead of dying mid-write.
@@ -158,6 +177,7 @@ int RunApplication(const ApplicationOptions& options) {
       return 1;
     }
     const HWND hwnd = window.GetHWND();
+    UseGlobalCapture(window);
     std::optional<SimulatorMessageSink> simulatorSink;
     IExternalMessageSink* sink = &window;
     if (simulation) sink = &simulatorSink.emplace(window, *simulation);

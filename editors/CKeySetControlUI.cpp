@@ -231,7 +231,7 @@ void CKeySetControlUI::SelectCategory(int id) {
   const int item = FindCategoryItem(id);
   // An action of no category the skin offers (or the panel knows) hides the editing area.
   const CControlUI* itemControl = item >= 0 ? Combo(kCategoryCombo)->GetItemAt(item) : nullptr;
-  if (itemControl == nullptr || !itemControl->IsVisible()) {
+  if (itemControl == nullptr || !itemControl->IsOwnVisible()) {
     SetPanelVisible(false);
     return;
   }

@@ -78,6 +78,7 @@ class DeviceWindowTest : public ::testing::Test {
     services.languageConfigPath = SourceDir() + "/DefaultData/Language.config";
     services.startWorkers = false;
     if (companionOptions) services.audioCompanion = *companionOptions;
+    if (confirm) services.confirm = confirm;
     window = std::make_unique<CMainWnd>(services);
     strip = std::make_unique<CDeviceStrip>(*window);
     window->SetDeviceStrip(strip.get());
@@ -119,6 +120,8 @@ class DeviceWindowTest : public ::testing::Test {
 
   // Set before SetUp: the audio companion the window starts.
   std::optional<AudioCompanionOptions> companionOptions;
+  // Set before SetUp: answers the routes' questions instead of the message box.
+  std::function<bool(std::string_view)> confirm;
   koru::HeadlessWindowBackend* backend = nullptr;
   std::shared_ptr<koru::hid::VirtualHidBus> bus = std::make_shared<koru::hid::VirtualHidBus>();
   TempFolder temp;
