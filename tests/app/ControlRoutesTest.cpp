@@ -151,6 +151,10 @@ class RecordingTarget : public IRouteTarget {
   ScreenSize Screen() const override { return {1920, 1080}; }
   void ExitProgram() override { Record("exit"); }
   void ShowAbout() override { Record("about"); }
+  CMacroControlUI* MenuMacroPanel() override {
+    Record("menu's macro panel");
+    return nullptr;
+  }
 
   void Record(const std::string& call) { calls += (calls.empty() ? "" : "; ") + call; }
 
@@ -242,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"PollingRateOfAHeadset", "selectchanged", "polling_rate_option_1", From::Window, Selected::Headset,
                   true, ""},
         RouteCase{"ConfirmedFirst", "click", "macro_btn_name_add", From::KeyboardPage, Selected::Keyboard, true,
-                  "ask message_text_28; unbuilt macro editor"},
+                  "ask message_text_28"},
         RouteCase{"DeclinedStops", "click", "MACRO_BTN_NAME_SUB", From::MousePage, Selected::Mouse, false,
                   "ask message_text_4"},
         RouteCase{"NoQuestionWhereTheRowCannotAct", "click", "macro_btn_name_add", From::Window, Selected::Headset,
@@ -252,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"FocusStartsCapture", "setfocus", "keyset_keyboard_text_edit", From::MousePage, Selected::Mouse, true,
                   "capture on"},
         RouteCase{"MenuItemsUseTheSelectedPage", "menucommand", "left_click", From::Menu, Selected::Mouse, true,
-                  "unbuilt macro editor"},
+                  "menu's macro panel"},
         RouteCase{"MenuItemOfAnotherKind", "menucommand", "left_click", From::Menu, Selected::Headset, true, ""},
         RouteCase{"MenuExit", "menucommand", "exit", From::Menu, Selected::None, true, "exit"},
         RouteCase{"TypeNotTaken", "valuechanged", "closebtn", From::Window, Selected::None, true, "",

@@ -29,8 +29,8 @@ TEST(MacroReferencesTest, DeletingMacroTwoOfFour) {
   EXPECT_EQ(keys[2].assignment.Packed(), 0x700100u);
   EXPECT_EQ(keys[3].assignment.Packed(), 0x300300u);
   EXPECT_EQ(keys[4].fnAssignment, kDefault);
-  EXPECT_FALSE(KeysUseMacro(keys, 2)) << "what was macro 3 is macro 2 now";
-  EXPECT_TRUE(KeysUseMacro({Item({0, 0x71, 2, 9})}, 2));
+  EXPECT_TRUE(KeysUseMacro(keys, 2)) << "what was macro 3 is macro 2 now";
+  EXPECT_FALSE(KeysUseMacro(keys, 3));
 }
 
 TEST(MacroReferencesTest, AListWithoutLaterReferencesIsUnchanged) {

@@ -33,6 +33,8 @@ constexpr MessageRow kMessages[] = {
     // The macro editor's own: an import that is no macro, and the 50-macro limit.
     {"message_text_macro_import_bad", false},
     {"message_text_macro_limit", false},
+    // A key save whose macros could not be sent.
+    {"message_text_macro_not_sent", false},
     // The box's own texts.
     {"message_title_text", false},
     {"message_default_text", false},
