@@ -13,6 +13,7 @@
 #include "toolkit/controls/CListLabelElementUI.h"
 #include "toolkit/controls/CListUI.h"
 #include "toolkit/core/CPaintManagerUI.h"
+#include "toolkit/core/CResourceManager.h"
 #include "toolkit/core/UIEvents.h"
 
 namespace {
@@ -390,8 +391,11 @@ void CMacroControlUI::ShowRecordScope(koru::input::CaptureScope scope) {
 
 void CMacroControlUI::ShowRecordProblem(const std::string& reason) {
   if (CControlUI* label = Find(kScopeLabel)) {
+    // The reason comes from the capture source, in English: after the translated sentence.
+    std::string text = CResourceManager::GetInstance().GetText("macro_capture_failed_text");
+    if (!reason.empty()) text.append(" (").append(reason).append(")");
     label->SetResourceText(false);
-    label->SetText(reason);
+    label->SetText(text);
     label->SetVisible(true);
   }
 }

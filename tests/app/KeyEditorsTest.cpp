@@ -124,11 +124,14 @@ TEST_F(KeyEditorsTest, AMediaKeyReachesTheKeyboardThePictureAndTheSavedProfile) 
   EXPECT_EQ(SavedKey(kKeyA).assignment.Packed(), 0x30CD00u);
   EXPECT_FALSE(keys->AreButtonsEnabled());
 
-  // Picking the key again shows what it holds now.
+  // Picking the key again shows what it holds now, silently: showing applies nothing.
+  const std::vector<KeyListItem> before = page->KeyList();
   Click("key_1");
   Click("key_" + std::to_string(kKeyA));
   EXPECT_EQ(Find<CComboUI>("keyset_function_combo")->GetCurSel(), keys->FindCategoryItem(ks::kMedia));
   EXPECT_EQ(Find<CComboUI>("keyset_media_combo")->GetCurSel(), 1);
+  EXPECT_EQ(page->KeyList(), before);
+  EXPECT_FALSE(keys->AreButtonsEnabled());
 }
 
 struct Assignment {
@@ -348,7 +351,8 @@ TEST_F(KeyEditorsTest, AFailedStartLeavesNothingRecordingAndSaysWhy) {
   EXPECT_FALSE(window->Hook().IsRunning());
   EXPECT_FALSE(macros->IsRecording());
   EXPECT_TRUE(Find("macro_btn_starredio")->IsVisible());
-  EXPECT_EQ(Find("macro_record_scope")->GetText(), "no permission");
+  EXPECT_TRUE(Find("macro_record_scope")->IsVisible());
+  EXPECT_NE(Find("macro_record_scope")->GetText().find("(no permission)"), std::string::npos);
 }
 
 TEST_F(KeyEditorsTest, MacrosImportExportAndTheMenuInsertsMouseEvents) {
