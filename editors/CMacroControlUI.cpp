@@ -15,6 +15,7 @@
 #include "toolkit/core/CPaintManagerUI.h"
 #include "toolkit/core/CResourceManager.h"
 #include "toolkit/core/UIEvents.h"
+#include "windows/NumberText.h"
 
 namespace {
 
@@ -276,7 +277,26 @@ bool CMacroControlUI::SaveMacro() {
       if (edit->GetText() != shown) edit->SetText(shown);
     }
   }
-  return library_.SaveEvents(index, model_.Events()) == MacroResult::Done;
+  if (library_.SaveEvents(index, model_.Events()) != MacroResult::Done) return false;
+  ResendIfUsed(index);
+  return true;
+}
+
+void CMacroControlUI::ResendIfUsed(int index) {
+  koru::IPanelPage* page = Page();
+  if (page == nullptr || !page->KeysUseMacro(index)) return;
+  // The keys play the device's copy: it changes with the file. Said in the
+  // panel, not in a box: saving follows every edit.
+  const int macros = page->DownloadUsedMacros();
+  if (macros == 0) {
+    page->DownloadKeyAssignments(0);
+    return;
+  }
+  const CResourceManager& texts = CResourceManager::GetInstance();
+  ShowRecordProblemText(macros > 0 ? koru::FormatTextWithNumber(texts.GetText("message_text_16"), macros)
+                                   : texts.GetText(macros == koru::IPanelPage::kNoMacroMemory
+                                                       ? "message_text_7"
+                                                       : "message_text_macro_not_sent"));
 }
 
 void CMacroControlUI::RowsChanged() {
@@ -390,10 +410,14 @@ void CMacroControlUI::ShowRecordScope(koru::input::CaptureScope scope) {
 }
 
 void CMacroControlUI::ShowRecordProblem(const std::string& reason) {
+  // The reason comes from the capture source, in English: after the translated sentence.
+  std::string text = CResourceManager::GetInstance().GetText("macro_capture_failed_text");
+  if (!reason.empty()) text.append(" (").append(reason).append(")");
+  ShowRecordProblemText(text);
+}
+
+void CMacroControlUI::ShowRecordProblemText(const std::string& text) {
   if (CControlUI* label = Find(kScopeLabel)) {
-    // The reason comes from the capture source, in English: after the translated sentence.
-    std::string text = CResourceManager::GetInstance().GetText("macro_capture_failed_text");
-    if (!reason.empty()) text.append(" (").append(reason).append(")");
     label->SetResourceText(false);
     label->SetText(text);
     label->SetVisible(true);

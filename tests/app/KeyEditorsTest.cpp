@@ -278,6 +278,12 @@ TEST_F(KeyEditorsTest, AMacroRecordedByTypingIsBoundToAKeyAndReachesTheKeyboard)
   ASSERT_GE(image.size(), 20u);
   EXPECT_EQ(image[4], 1) << "one macro in the image";
   EXPECT_EQ(SavedKey(kKeyA).assignment.Packed(), 0x700000u);
+
+  // The keys use it now: a change to the macro goes to the keyboard too.
+  page->SetFunctionPage(kMacroPage);
+  Dispatch();
+  Click("macro_btn_deleteall");
+  EXPECT_NE(firmware->Snapshot(MemoryRegion::Macro), image);
 }
 
 TEST_F(KeyEditorsTest, TheWindowsOwnKeysRecordAndTheStopClickDoesNot) {
