@@ -32,7 +32,10 @@ template <class T>
 void RegisterBothNames(CControlFactory& factory, std::string_view tag) {
   CreateClass create = [] { return new T; };
   factory.RegistControl(tag, create);
-  factory.RegistControl("C" + std::string(tag) + "UI", create);
+  // Appended, not "C" + …: GCC's -O3 reads that as an overlapping copy (-Werror=restrict).
+  std::string className = "C";
+  className.append(tag).append("UI");
+  factory.RegistControl(className, create);
 }
 
 }  // namespace

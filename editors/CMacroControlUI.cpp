@@ -318,26 +318,17 @@ void CMacroControlUI::InsertMove(koru::keys::MoveDirection direction) {
   InsertMouseEvent(static_cast<uint8_t>(row.state & 0x7F), distance, (row.state & 0x80) != 0);
 }
 
-void CMacroControlUI::MoveEventUp() {
+template <bool (koru::macro::CMacroEditModel::*operation)()>
+void CMacroControlUI::RowOperation() {
   TakeSelection();
-  if (model_.MoveUp()) RowsChanged();
+  if ((model_.*operation)()) RowsChanged();
 }
-void CMacroControlUI::MoveEventDown() {
-  TakeSelection();
-  if (model_.MoveDown()) RowsChanged();
-}
-void CMacroControlUI::MoveEventTop() {
-  TakeSelection();
-  if (model_.MoveTop()) RowsChanged();
-}
-void CMacroControlUI::MoveEventBottom() {
-  TakeSelection();
-  if (model_.MoveBottom()) RowsChanged();
-}
-void CMacroControlUI::DeleteEvent() {
-  TakeSelection();
-  if (model_.DeleteSelected()) RowsChanged();
-}
+
+void CMacroControlUI::MoveEventUp() { RowOperation<&mc::CMacroEditModel::MoveUp>(); }
+void CMacroControlUI::MoveEventDown() { RowOperation<&mc::CMacroEditModel::MoveDown>(); }
+void CMacroControlUI::MoveEventTop() { RowOperation<&mc::CMacroEditModel::MoveTop>(); }
+void CMacroControlUI::MoveEventBottom() { RowOperation<&mc::CMacroEditModel::MoveBottom>(); }
+void CMacroControlUI::DeleteEvent() { RowOperation<&mc::CMacroEditModel::DeleteSelected>(); }
 void CMacroControlUI::DeleteAllEvents() {
   model_.DeleteAll();
   RowsChanged();

@@ -106,6 +106,9 @@ class CMacroControlUI : public CHorizontalLayoutUI, public koru::CEditorPanel, p
   void SetRecordingLock(bool recording);
   // After a row operation: the list shows the model again, and the macro is saved.
   void RowsChanged();
+  // An operation on the selected row; the rows change only when it did something.
+  template <bool (koru::macro::CMacroEditModel::*operation)()>
+  void RowOperation();
   // A macro the keys use goes to the device again, with the key tables.
   void ResendIfUsed(int index);
   void ShowRecordProblemText(const std::string& text);

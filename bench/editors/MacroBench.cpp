@@ -3,11 +3,10 @@
 #include <benchmark/benchmark.h>
 #include <linux/input-event-codes.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/support/ScratchFolder.h"
 #include "editors/MacroEditModel.h"
 #include "profiles/MacroLibrary.h"
 
@@ -26,26 +25,9 @@ std::vector<koru::MacroEvent> FullMacro() {
   return events;
 }
 
-class Scratch {
- public:
-  Scratch() {
-    const char* base = std::getenv("KORU_BENCH_DIR");
-    std::string pattern = std::string(base ? base : "/tmp") + "/koru-macro-bench-XXXXXX";
-    if (::mkdtemp(pattern.data())) path_ = pattern + "/";
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 void BM_SaveFullMacro(benchmark::State& state) {
-  Scratch scratch;
-  koru::MacroLibrary library(scratch.Path());
+  koru::bench::ScratchFolder scratch("koru-macro-bench");
+  koru::MacroLibrary library(scratch.path());
   library.Load();
   library.NewMacro();
   const std::vector<koru::MacroEvent> events = FullMacro();
@@ -56,8 +38,8 @@ void BM_SaveFullMacro(benchmark::State& state) {
 BENCHMARK(BM_SaveFullMacro)->Unit(benchmark::kMillisecond);
 
 void BM_LoadFullMacro(benchmark::State& state) {
-  Scratch scratch;
-  koru::MacroLibrary library(scratch.Path());
+  koru::bench::ScratchFolder scratch("koru-macro-bench");
+  koru::MacroLibrary library(scratch.path());
   library.Load();
   library.NewMacro();
   library.SaveEvents(0, FullMacro());

@@ -1,6 +1,7 @@
 // File work of the profiles: loading and saving a full keyboard profile (170
 // keys, custom light groups) and the file work of one profile switch (record
 // the selection in the list, load the new profile, read its records).
+#include "bench/support/ScratchFolder.h"
 #include "profiles/CKeyboardProfiledata.h"
 #include "profiles/MemoryListView.h"
 #include "profiles/ProfileFolders.h"
@@ -15,23 +16,7 @@
 
 namespace {
 
-// A scratch data folder on the same disk as the user's data, removed afterwards.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    const char* base = std::getenv("KORU_BENCH_DIR");
-    std::string pattern = std::string(base ? base : "/tmp") + "/koru-profiles-bench-XXXXXX";
-    if (::mkdtemp(pattern.data())) path_ = pattern + "/";
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using koru::bench::ScratchFolder;
 
 // The keyboard page's reads after a load.
 void ReadAllRecords(CKeyboardProfiledata& profile, int groups) {
@@ -62,7 +47,7 @@ std::string MakeFullKeyboardProfile(const std::string& folder, const std::string
 
 void BM_LoadKeyboardProfile(benchmark::State& state) {
   const int groups = static_cast<int>(state.range(0));
-  ScratchFolder folder;
+  ScratchFolder folder("koru-profiles-bench");
   const std::string path = MakeFullKeyboardProfile(folder.path(), "load.Json", groups);
   CKeyboardProfiledata profile;
   profile.SetTemplatePath(koru::DefaultTemplatePath("keyboard"));
@@ -77,7 +62,7 @@ BENCHMARK(BM_LoadKeyboardProfile)->Arg(1)->Arg(5)->Unit(benchmark::kMicrosecond)
 
 void BM_SaveKeyboardProfile(benchmark::State& state) {
   const int groups = static_cast<int>(state.range(0));
-  ScratchFolder folder;
+  ScratchFolder folder("koru-profiles-bench");
   const std::string path = MakeFullKeyboardProfile(folder.path(), "save.Json", groups);
   CKeyboardProfiledata profile;
   profile.SetTemplatePath(koru::DefaultTemplatePath("keyboard"));
@@ -94,7 +79,7 @@ BENCHMARK(BM_SaveKeyboardProfile)->Arg(1)->Arg(5)->Unit(benchmark::kMicrosecond)
 
 // Switching between two full keyboard profiles of a list of ten.
 void BM_ProfileSwitch(benchmark::State& state) {
-  ScratchFolder folder;
+  ScratchFolder folder("koru-profiles-bench");
   koru::MemoryListView view;
   koru::ProfileListStore store(view);
   store.SetDeviceKind(1);
