@@ -303,6 +303,8 @@ void CMainWnd::StartMacroRecording(CMacroControlUI& panel, koru::input::CaptureM
     return;
   }
   panel.ShowRecordScope(hook_->Scope());
+  // What is recorded belongs to this page: no other device is picked meanwhile.
+  EnableDeviceSelector(false);
 }
 
 void CMainWnd::StopMacroRecording() { StopCapture(); }
@@ -310,6 +312,11 @@ void CMainWnd::StopMacroRecording() { StopCapture(); }
 void CMainWnd::StopCapture() {
   hook_->StopHook();
   keyCapture_ = false;
+  EnableDeviceSelector(true);
+}
+
+void CMainWnd::EnableDeviceSelector(bool enabled) {
+  if (CControlUI* selector = m_pm.FindControl("device_select_layout")) selector->SetEnabled(enabled);
 }
 
 void CMainWnd::OpenMacroMenu(CMacroControlUI& panel) {

@@ -160,6 +160,8 @@ class CMainWnd : public WindowImplBase,
   void OpenMacroMenu(CMacroControlUI& panel) override;
   CMacroControlUI* MenuMacroPanel() override;
   void StopCapture();
+  // The device tabs and their arrows, off while a macro records.
+  void EnableDeviceSelector(bool enabled);
   void ExitProgram() override;
   void ShowAbout() override;
 

@@ -231,6 +231,9 @@ TEST_F(KeyEditorsTest, AMacroRecordedByTypingIsBoundToAKeyAndReachesTheKeyboard)
   Click("macro_btn_starredio");
   ASSERT_TRUE(macros->IsRecording());
   EXPECT_TRUE(Find("macro_btn_stopredio")->IsVisible());
+  CControlUI* selector = window->GetPaintManager().FindControl("device_select_layout");
+  ASSERT_NE(selector, nullptr);
+  EXPECT_FALSE(selector->IsEnabled()) << "no other device is picked while recording";
   input.Press(KEY_H);
   input.Advance(80);
   input.Release(KEY_H);
@@ -244,6 +247,7 @@ TEST_F(KeyEditorsTest, AMacroRecordedByTypingIsBoundToAKeyAndReachesTheKeyboard)
   Click("macro_btn_stopredio");
   EXPECT_FALSE(macros->IsRecording());
   EXPECT_FALSE(window->Hook().IsRunning());
+  EXPECT_TRUE(selector->IsEnabled());
 
   koru::MacroLibrary library(page->GetDataFolder());
   library.Load();
