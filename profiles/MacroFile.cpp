@@ -168,7 +168,11 @@ Json::Value MacroFile::ToJson(Json::Value base, const std::string& name, const s
 
 bool MacroFile::Write(const std::string& path, const Json::Value& document) {
   MacroContent ignored;
-  switch (Read(path, ignored)) {
+  return Write(path, document, Read(path, ignored));
+}
+
+bool MacroFile::Write(const std::string& path, const Json::Value& document, MacroFileState current) {
+  switch (current) {
     case MacroFileState::Unreadable:
       Trace("not replacing an unreadable file: " + path);
       return false;

@@ -95,6 +95,12 @@ class MacroFile {
   // with the old file untouched, when it is unreadable, cannot be set aside,
   // or the write fails.
   static bool Write(const std::string& path, const Json::Value& document);
+  // The same for a caller that has just read path and found it `current`
+  // (Ok, Missing or Damaged): the file is not read once more.
+  static bool Write(const std::string& path, const Json::Value& document, MacroFileState current);
+  // "Events", the key of the events array: the rest of a file is what a
+  // writer keeps.
+  static constexpr const char* kEventsKey = "Events";
 };
 
 }  // namespace koru

@@ -1,5 +1,7 @@
 #include "profiles/MacroLibrary.h"
 
+#include <sys/stat.h>
+
 #include "platform/DebugOutput.h"
 #include "profiles/CheckedCopy.h"
 #include "profiles/CheckedValue.h"
@@ -222,8 +224,12 @@ MacroResult MacroLibrary::ReadEvents(int index, MacroContent& out) const {
   const MacroEntry* entry = Entry(index);
   if (!entry) return MacroResult::NoSuchMacro;
   if (!entry->HasUsableGuid()) return MacroResult::BadEntry;
-  switch (MacroFile::Read(MacroPath(entry->guid), out)) {
+  const std::string path = MacroPath(entry->guid);
+  Json::Value document;
+  switch (MacroFile::Read(path, out, &document)) {
     case MacroFileState::Ok:
+      Remember(path, std::move(document));
+      return MacroResult::Done;
     case MacroFileState::Missing:
       return MacroResult::Done;
     case MacroFileState::Unreadable:
@@ -346,14 +352,43 @@ MacroResult MacroLibrary::SaveEvents(int index, const std::vector<MacroEvent>& e
   if (!entry) return MacroResult::NoSuchMacro;
   if (!entry->HasUsableGuid()) return MacroResult::BadEntry;
   const std::string path = MacroPath(entry->guid);
-  MacroContent previous;
-  Json::Value document;
-  const MacroFileState state = MacroFile::Read(path, previous, &document);
-  if (state == MacroFileState::Unreadable) return MacroResult::FileUnreadable;
-  // A damaged file is set aside by the writer; its keys are not carried over.
-  if (!MacroFile::Write(path, MacroFile::ToJson(document, entry->name, entry->guid, events)))
+  Json::Value base;
+  MacroFileState state = MacroFileState::Ok;
+  const std::optional<FileStamp> stamp = StampOf(path);
+  if (known_ && known_->path == path && stamp && *stamp == known_->stamp) {
+    base = known_->base;
+  } else {
+    MacroContent previous;
+    state = MacroFile::Read(path, previous, &base);
+    if (state == MacroFileState::Unreadable) return MacroResult::FileUnreadable;
+    // A damaged file is set aside by the writer; its keys are not carried over.
+    if (state != MacroFileState::Ok) base = Json::Value(Json::objectValue);
+    base.removeMember(MacroFile::kEventsKey);
+  }
+  Json::Value kept = base;
+  if (!MacroFile::Write(path, MacroFile::ToJson(std::move(base), entry->name, entry->guid, events), state)) {
+    known_.reset();
     return state == MacroFileState::Damaged ? MacroResult::FileDamaged : MacroResult::WriteFailed;
+  }
+  Remember(path, std::move(kept));
   return MacroResult::Done;
+}
+
+std::optional<MacroLibrary::FileStamp> MacroLibrary::StampOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileStamp{static_cast<long long>(info.st_size),
+                   static_cast<long long>(info.st_ctim.tv_sec) * 1'000'000'000LL + info.st_ctim.tv_nsec};
+}
+
+void MacroLibrary::Remember(const std::string& path, Json::Value base) const {
+  const std::optional<FileStamp> stamp = StampOf(path);
+  if (!stamp || !base.isObject()) {
+    known_.reset();
+    return;
+  }
+  base.removeMember(MacroFile::kEventsKey);
+  known_ = KnownFile{path, *stamp, std::move(base)};
 }
 
 MacroResult MacroLibrary::ExportMacro(int index, const std::string& targetPath) const {

@@ -24,6 +24,7 @@
 
 #include <json/json.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,24 @@ class MacroLibrary {
   std::string NewGuid() const;
   // Writes the new macro's file, then the list that names it.
   MacroResult Append(const std::string& name, const Json::Value& base, const std::vector<MacroEvent>& events);
+
+  // The macro file last read or written: what a writer keeps of it (all but
+  // the events) and the file's size and change time when that was so. A save
+  // of the same, unchanged file needs not read it again (4000 events take
+  // longer to parse than to write).
+  struct FileStamp {
+    long long size = -1;
+    long long changedNs = -1;
+    bool operator==(const FileStamp&) const = default;
+  };
+  static std::optional<FileStamp> StampOf(const std::string& path);
+  struct KnownFile {
+    std::string path;
+    FileStamp stamp;
+    Json::Value base;
+  };
+  void Remember(const std::string& path, Json::Value base) const;
+  mutable std::optional<KnownFile> known_;
 
   std::string folder_;
   MacroListState state_ = MacroListState::NoFolder;

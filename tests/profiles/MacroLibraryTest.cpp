@@ -298,6 +298,25 @@ TEST_F(MacroLibraryTest, FiftyMacrosAtMost) {
   EXPECT_EQ(library.Names().back(), "macro_50");
 }
 
+// A save keeps the keys of the file it replaces, also those another program
+// added after the library last read or wrote it, and over repeated saves.
+TEST_F(MacroLibraryTest, KeysOfTheFileSurviveSavesAlsoWhenAddedMeanwhile) {
+  ASSERT_EQ(library.NewMacro(), MacroResult::Done);
+  const std::string path = library.MacroPath(library.Guid(0));
+  ASSERT_EQ(library.SaveEvents(0, {{kMacroKey, 4, true, 1}}), MacroResult::Done);
+  MacroContent content;
+  ASSERT_EQ(library.ReadEvents(0, content), MacroResult::Done);
+
+  Json::Value document = JsonFile::ReadJson(path);
+  document["Comment"] = "kept by another program";
+  ASSERT_TRUE(JsonFile::WriteJson(path, document));
+  ASSERT_EQ(library.SaveEvents(0, {{kMacroKey, 5, true, 2}}), MacroResult::Done);
+  ASSERT_EQ(library.SaveEvents(0, {{kMacroKey, 6, false, 3}}), MacroResult::Done);
+  const Json::Value saved = JsonFile::ReadJson(path);
+  EXPECT_EQ(saved["Comment"].asString(), "kept by another program");
+  EXPECT_EQ(EventsOf(0), (std::vector<MacroEvent>{{kMacroKey, 6, false, 3}}));
+}
+
 TEST_F(MacroLibraryTest, SavingKeepsTheOldFileWhenItCannotBeReplacedSafely) {
   ASSERT_EQ(library.NewMacro(), MacroResult::Done);
   const std::string path = library.MacroPath(library.Guid(0));
