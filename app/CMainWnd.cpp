@@ -21,6 +21,7 @@
 #include "toolkit/window/WindowRegistry.h"
 #include "windows/CAuxiliaryWnd.h"
 #include "windows/CMsgWnd.h"
+#include "windows/CMusicWnd.h"
 
 using namespace mainwnd;
 
@@ -30,6 +31,8 @@ constexpr std::string_view kAudioCompanionClass = "KORU7315AudioRecord";
 constexpr std::string_view kAudioCompanionTitle = "KORU7315AUDIORECORD";
 constexpr std::string_view kWorkToolTitle = "WorkTool";
 constexpr unsigned kWorkToolReplyKind = 5;
+// Copy data kind of the audio style sent to the companion.
+constexpr unsigned kAudioStyleKind = 10;
 constexpr std::size_t kWorkToolReplyBytes = 1024;
 
 void Trace(const std::string& line) {
@@ -96,6 +99,7 @@ CMainWnd::CMainWnd(MainWndServices services)
     };
   }
   audioCompanion_ = std::make_unique<CAudioCompanion>(services_.audioCompanion);
+  if (!koru::AudioStyleFile::Load(audioStyles_)) Trace("audio styles: neither the user's nor the factory copy read");
   hook_ = std::make_unique<CDeviceHook>(m_pm);
   language_ = std::make_unique<CLanguageSwitch>(*services_.settings, services_.languageConfigPath);
   emptyStrip_ = std::make_unique<CEmptyDeviceStrip>(slots_);
@@ -556,6 +560,11 @@ std::int64_t CMainWnd::OnExternalMessage(const koru::ExternalMessage& external) 
 
 LRESULT CMainWnd::OnCopyData(const COPYDATASTRUCT* data) {
   if (data == nullptr) return 0;
+  // The companion's first block says it listens: it takes the style in use from now on.
+  if ((data->dwData == 1 || data->dwData == 2) && !companionStyled_) {
+    companionStyled_ = true;
+    SendAudioStyle();
+  }
   IDevicePage* page = SelectedPage();
   if (data->dwData == 1 && data->cbData() <= audioFrame_.size()) {
     std::copy(data->bytes.begin(), data->bytes.end(), audioFrame_.begin());
@@ -752,7 +761,25 @@ void CMainWnd::ShowDataFolderWarning() {
 void CMainWnd::UpdateAudioCompanion() {
   bool inUse = false;
   for (IDevicePage* page : pages_.All()) inUse = inUse || (page->IsChannelOpen() && page->IsAudioEffectShown());
+  // A companion started again is told the style again.
+  if (!inUse) companionStyled_ = false;
   SetAudioEffectInUse(inUse);
+}
+
+void CMainWnd::SendAudioStyle() {
+  services_.sendToCompanion(
+      kAudioCompanionClass, kAudioCompanionTitle,
+      {std::string(koru::kCopyDataMessage), 0, kAudioStyleKind, koru::AudioStyleFile::CompanionBlock(audioStyles_)});
+}
+
+void CMainWnd::OpenAudioStyles() {
+  const HWND self = GetHWND();
+  const std::optional<koru::AudioStyleSet> edited = CMusicWnd::Edit(self, audioStyles_, m_pm.GetDPI());
+  // The window ran a nested loop: act only if this window is still there.
+  if (!edited || !::IsWindow(self)) return;
+  audioStyles_ = *edited;
+  if (!koru::AudioStyleFile::Save(audioStyles_)) Trace("audio styles not saved");
+  SendAudioStyle();
 }
 
 void CMainWnd::ShowDeviceAccessWarning() {

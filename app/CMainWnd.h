@@ -29,6 +29,7 @@
 #include "catalogue/InterfaceSlotList.h"
 #include "platform/qt/BusMessage.h"
 #include "platform/qt/DisplayMonitor.h"
+#include "profiles/AudioStyleFile.h"
 #include "toolkit/core/CResourceManager.h"
 #include "toolkit/window/CTrayIcon.h"
 #include "toolkit/window/WindowImplBase.h"
@@ -158,6 +159,7 @@ class CMainWnd : public WindowImplBase,
   void StartMacroRecording(CMacroControlUI& panel, koru::input::CaptureMode mode, koru::macro::TimeMode time) override;
   void StopMacroRecording() override;
   void OpenMacroMenu(CMacroControlUI& panel) override;
+  void OpenAudioStyles() override;
   CMacroControlUI* MenuMacroPanel() override;
   void StopCapture();
   // The device tabs and their arrows, off while a macro records.
@@ -195,6 +197,8 @@ class CMainWnd : public WindowImplBase,
   void ShowDeviceAccessWarning();
   // The audio companion runs while a connected page shows an audio effect.
   void UpdateAudioCompanion();
+  // The style in use to the companion (copy data kind 10).
+  void SendAudioStyle();
 
   MainWndServices services_;
   CInterfaceSlotList slots_;
@@ -235,6 +239,8 @@ class CMainWnd : public WindowImplBase,
   std::atomic<HWND> workerTarget_{nullptr};
   std::vector<int> threadsLeftRunning_;
   std::unique_ptr<CAudioCompanion> audioCompanion_;
+  koru::AudioStyleSet audioStyles_;
+  bool companionStyled_ = false;
   std::array<std::uint8_t, mainwnd::kAudioFrameBytes> audioFrame_{};
   std::array<std::uint8_t, mainwnd::kAudioKeyboardBytes> audioKeyboard_{};
 };

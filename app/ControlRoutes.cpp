@@ -307,7 +307,8 @@ constexpr ControlRoute kRoutes[] = {
     Exact(kClick, "device_select_next", kWindowOnly, Panel::DeviceStrip,
           [](IRouteTarget& t, const RouteCall&) { t.SelectNextTab(); }),
     Exact(kClick, "Close_bkColor_btn", kAnyPage, Panel::AudioLighting, Audio<&CLightControlUI::OnAudioBackgroundCleared>),
-    Exact(kClick, "music_setting_btn", kWindowOnly, Panel::AudioStyleWindow),
+    Exact(kClick, "music_setting_btn", kWindowOnly, Panel::AudioStyleWindow,
+          [](IRouteTarget& t, const RouteCall&) { t.OpenAudioStyles(); }),
 
     // Selections.
     Prefix(kSelect, "DPI_enable_check_", 0, kLastStage, kMouse, Panel::MouseSystem),

@@ -104,6 +104,8 @@ class IRouteTarget {
   // The rows' context menu, and the panel its commands act on (null once its page went).
   virtual void OpenMacroMenu(CMacroControlUI& /*panel*/) {}
   virtual CMacroControlUI* MenuMacroPanel() { return nullptr; }
+  // The audio companion's colour styles, in their window.
+  virtual void OpenAudioStyles() {}
   virtual void ExitProgram() = 0;
   virtual void ShowAbout() = 0;
 };
