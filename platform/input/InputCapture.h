@@ -42,10 +42,13 @@ class CInputCapture {
   void SetWindowSource(std::unique_ptr<ICaptureSource> source);
   void SetGlobalSource(std::unique_ptr<ICaptureSource> source);
   // Tells whether a mouse event was on the recorder's stop button (fills
-  // CaptureEvent::onStopButton where the source could not).
+  // CaptureEvent::onStopButton where the source could not). Asked for every
+  // mouse event, also those without a position (the evdev reader knows none:
+  // the test may look at the pointer itself).
   void SetStopButtonTest(std::function<bool(const CaptureEvent&)> test);
   // Whether our window has the keyboard focus now: with a global source that
-  // hears only some devices (evdev), the window source delivers while focused.
+  // hears only some devices (evdev), the window source delivers while focused
+  // and the global one while not. Without a test the window counts as focused.
   void SetWindowFocusTest(std::function<bool()> test);
 
   // Ends a running capture first. SingleKey uses the window source only; the
