@@ -74,14 +74,16 @@ std::string KeyNodeIoctls(const std::string& devnode) {
 
 class EvdevNodesTest : public koru::test::UmockdevFixture {
  protected:
-  // An event node below `hid`, answering libevdev and passing records through unaltered.
+  // An event node below `hid`, answering libevdev and passing records through
+  // unaltered. Adding it announces it (umockdev sends "add"), so its ioctl
+  // answers are in place first: a capture running now may open it at once.
   void AddEventNode(const std::string& hid, int number) {
-    std::string error;
-    ASSERT_TRUE(testbed_->AddDevices(EventNodeBelow(hid, number), &error)) << error;
     const std::string devnode = "/dev/input/event" + std::to_string(number);
     const std::string recording = temp_ / ("event" + std::to_string(number) + ".ioctl");
     std::ofstream(recording) << KeyNodeIoctls(devnode);
+    std::string error;
     ASSERT_TRUE(testbed_->LoadIoctls(devnode, recording, &error)) << error;
+    ASSERT_TRUE(testbed_->AddDevices(EventNodeBelow(hid, number), &error)) << error;
     ASSERT_TRUE(testbed_->PassBytesUnaltered(devnode));
   }
 
@@ -132,16 +134,10 @@ TEST_F(EvdevNodesTest, FollowsAMousePluggedInWhileRecording) {
   ASSERT_TRUE(source_.Start(sink_, error_)) << error_;
 
   ASSERT_NO_FATAL_FAILURE(Add("mouse-cable.umockdev"));
-  ASSERT_NO_FATAL_FAILURE(AddEventNode(kMouseHid, 5));
-  testbed_->Uevent(std::string("/sys") + kMouseHid + "/input/input5/event5", "add");
-  // The worker opens the node on the uevent; the first click after that is heard.
-  ASSERT_TRUE(koru::test::WaitUntil(
-      [&] {
-        DeviceSends(5, BTN_RIGHT, 1);
-        ui_.Drain();
-        return !sink_.events.empty();
-      },
-      koru::test::kWaitLimit));
+  ASSERT_NO_FATAL_FAILURE(AddEventNode(kMouseHid, 5));  // announced with an "add" uevent
+  // The click waits in the node until the worker, told by the uevent, opens and reads it.
+  ASSERT_NO_FATAL_FAILURE(DeviceSends(5, BTN_RIGHT, 1));
+  ASSERT_TRUE(WaitForEvents(ui_, sink_, 1));
   EXPECT_EQ(sink_.events[0].kind, InputKind::MouseButton);
   EXPECT_EQ(sink_.events[0].code, koru::input::kButtonRight);
 }
