@@ -60,9 +60,9 @@ class CInputCapture {
   bool IsCapturing() const { return mode_ != CaptureMode::None; }
   // Where the running capture hears input (for the recorder's hint).
   CaptureScope Scope() const;
-  // Why the global source did not start at the last Start of a recording mode
-  // (no display, no permission, no device), for the recorder's hint; empty
-  // when it started or none is set.
+  // Why the global source did not start at the last Start (no display, no
+  // permission, no device), for the recorder's hint; empty when it started,
+  // when none is set, and after a SingleKey start, which does not use it.
   const std::string& LastGlobalError() const { return lastGlobalError_; }
 
  private:
