@@ -34,6 +34,10 @@ struct CaptureEvent {
   bool operator==(const CaptureEvent&) const = default;
 };
 
+// CLOCK_MONOTONIC now, in milliseconds: the clock of CaptureEvent::timeMs, for
+// sources that stamp events when they receive them (the window source, X11).
+uint64_t MonotonicMs();
+
 // Where a source hears input: only what reaches our own window, or the whole desktop.
 enum class CaptureScope : uint8_t { Window, Everywhere };
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
 namespace koru::input {
 namespace {
@@ -22,12 +21,6 @@ bool IsKeyCode(uint16_t code) {
 bool IsMouseButton(uint16_t code) { return code >= BTN_LEFT && code <= BTN_EXTRA; }
 
 }  // namespace
-
-uint64_t MonotonicMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
-}
 
 std::optional<CaptureEvent> CaptureEventOf(const input_event& record, bool eventTime, uint64_t receiptMs) {
   if (record.type != EV_KEY || record.value < 0 || record.value > 2) return std::nullopt;

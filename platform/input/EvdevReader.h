@@ -19,9 +19,6 @@ namespace koru::input {
 // (the node's clock set to CLOCK_MONOTONIC) is used, else `receiptMs`.
 std::optional<CaptureEvent> CaptureEventOf(const input_event& record, bool eventTime, uint64_t receiptMs);
 
-// CLOCK_MONOTONIC now, in milliseconds.
-uint64_t MonotonicMs();
-
 class EvdevRecordReader {
  public:
   enum class Result { Open, Closed };

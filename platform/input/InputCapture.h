@@ -42,10 +42,13 @@ class CInputCapture {
   void SetWindowSource(std::unique_ptr<ICaptureSource> source);
   void SetGlobalSource(std::unique_ptr<ICaptureSource> source);
   // Tells whether a mouse event was on the recorder's stop button (fills
-  // CaptureEvent::onStopButton where the source could not).
+  // CaptureEvent::onStopButton where the source could not). Asked for every
+  // mouse event, also those without a position (the evdev reader knows none:
+  // the test may look at the pointer itself).
   void SetStopButtonTest(std::function<bool(const CaptureEvent&)> test);
   // Whether our window has the keyboard focus now: with a global source that
-  // hears only some devices (evdev), the window source delivers while focused.
+  // hears only some devices (evdev), the window source delivers while focused
+  // and the global one while not. Without a test the window counts as focused.
   void SetWindowFocusTest(std::function<bool()> test);
 
   // Ends a running capture first. SingleKey uses the window source only; the
@@ -57,9 +60,9 @@ class CInputCapture {
   bool IsCapturing() const { return mode_ != CaptureMode::None; }
   // Where the running capture hears input (for the recorder's hint).
   CaptureScope Scope() const;
-  // Why the global source did not start at the last Start of a recording mode
-  // (no display, no permission, no device), for the recorder's hint; empty
-  // when it started or none is set.
+  // Why the global source did not start at the last Start (no display, no
+  // permission, no device), for the recorder's hint; empty when it started,
+  // when none is set, and after a SingleKey start, which does not use it.
   const std::string& LastGlobalError() const { return lastGlobalError_; }
 
  private:

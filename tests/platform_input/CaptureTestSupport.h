@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/input/CaptureEvent.h"
@@ -61,7 +62,13 @@ inline size_t EntriesOf(const char* folder) {
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
   return count;
 }
-inline size_t ThreadCount() { return EntriesOf("/proc/self/task"); }
+inline size_t ThreadCount() {
+  // ThreadSanitizer starts a thread of its own with the first one the process
+  // makes; one made and joined here brings that forward, so it is not counted
+  // as the capture's.
+  std::thread([] {}).join();
+  return EntriesOf("/proc/self/task");
+}
 inline size_t OpenDescriptorCount() { return EntriesOf("/proc/self/fd"); }
 
 }  // namespace koru::input::test

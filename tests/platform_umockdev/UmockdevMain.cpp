@@ -50,10 +50,14 @@ void RestartUnderPreload(char** argv) {
 
 #if defined(__SANITIZE_THREAD__)
 // umockdev's test bed and glib hand data to the test bed's worker thread under
-// locks ThreadSanitizer cannot see (neither library is instrumented).
+// locks ThreadSanitizer cannot see (neither library is instrumented). libudev
+// fills a global buffer of its own with getrandom from whichever thread first
+// needs it, also when each thread has its own udev context as libudev asks
+// (the test bed's, and the evdev capture worker's udev monitor).
 extern "C" const char* __tsan_default_suppressions() {
   return "race:libumockdev.so.0\n"
-         "race:libglib-2.0.so.0\n";
+         "race:libglib-2.0.so.0\n"
+         "race:libudev.so.1\n";
 }
 #endif
 

@@ -65,6 +65,14 @@ bool UmockdevTestbed::AddDevices(const std::string& text, std::string* error) {
   return false;
 }
 
+bool UmockdevTestbed::LoadIoctls(const std::string& devnode, const std::string& recordFile, std::string* error) {
+  GError* failure = nullptr;
+  if (umockdev_testbed_load_ioctl(testbed_, devnode.c_str(), recordFile.c_str(), &failure)) return true;
+  *error = failure ? failure->message : "umockdev refused the ioctl recording";
+  if (failure) g_error_free(failure);
+  return false;
+}
+
 bool UmockdevTestbed::AddRecord(const std::string& fileName, std::string* error) {
   std::string text;
   if (!ReadRecord(fileName, &text, error)) return false;

@@ -34,6 +34,9 @@ class UmockdevTestbed {
   static std::string RenumberedNode(std::string device, int from, int to);
   // Adds devices given in umockdev's format (no comments); their parents must be there.
   bool AddDevices(const std::string& text, std::string* error);
+  // Answers the ioctls made on an emulated node from a recording in umockdev's
+  // text format (`@DEV` line, then one ioctl a line), as the evdev nodes need.
+  bool LoadIoctls(const std::string& devnode, const std::string& recordFile, std::string* error);
   // Removes a device and everything below it ("/sys/devices/..." or "/devices/...").
   void RemoveDevice(const std::string& syspath);
   // Sends a uevent ("add", "remove", "change") for a device to the udev monitors of this process.
