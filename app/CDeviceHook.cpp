@@ -5,12 +5,33 @@
 #include "editors/CMacroControlUI.h"
 #include "editors/PanelControls.h"
 #include "toolkit/core/CPaintManagerUI.h"
+#include "toolkit/window/IWindowBackend.h"
 
 using koru::input::CaptureMode;
 
-CDeviceHook::CDeviceHook(CPaintManagerUI& manager) : manager_(manager) {
+CDeviceHook::CDeviceHook(CPaintManagerUI& manager, std::function<bool()> windowActive,
+                         std::function<UIRect()> windowRect)
+    : manager_(manager), windowRect_(std::move(windowRect)) {
   capture_.SetWindowSource(std::make_unique<CWindowCaptureSource>(manager));
-  capture_.SetStopButtonTest([](const koru::input::CaptureEvent& event) { return event.onStopButton; });
+  capture_.SetStopButtonTest([this](const koru::input::CaptureEvent& event) { return OnStopButton(event); });
+  // A global source that hears only the maker's devices (evdev) leaves what
+  // reaches our focused window to the window's source.
+  capture_.SetWindowFocusTest(std::move(windowActive));
+}
+
+bool CDeviceHook::OnStopButton(const koru::input::CaptureEvent& event) const {
+  if (event.onStopButton) return true;
+  if (recorder_ == nullptr || recorderPage_.Get() == nullptr || !windowRect_) return false;
+  const CControlUI* stop = koru::panel::Find(recorder_, CWindowCaptureSource::kStopButton);
+  if (stop == nullptr || !stop->IsVisible()) return false;
+  const UIPoint at = event.hasPosition ? UIPoint{event.x, event.y} : koru::WindowBackend().GetCursorPos();
+  const UIRect window = windowRect_();
+  const UIRect logical = stop->GetPos();
+  const UIPoint topLeft = manager_.ToDevice({logical.left, logical.top});
+  const UIPoint bottomRight = manager_.ToDevice({logical.right, logical.bottom});
+  const UIRect onScreen{window.left + topLeft.x, window.top + topLeft.y, window.left + bottomRight.x,
+                        window.top + bottomRight.y};
+  return onScreen.Contains(at);
 }
 
 CDeviceHook::~CDeviceHook() { StopHook(); }

@@ -100,7 +100,8 @@ CMainWnd::CMainWnd(MainWndServices services)
   }
   audioCompanion_ = std::make_unique<CAudioCompanion>(services_.audioCompanion);
   if (!koru::AudioStyleFile::Load(audioStyles_)) Trace("audio styles: neither the user's nor the factory copy read");
-  hook_ = std::make_unique<CDeviceHook>(m_pm);
+  hook_ = std::make_unique<CDeviceHook>(
+      m_pm, [this] { return active_; }, [this] { return GetWindowRect(); });
   language_ = std::make_unique<CLanguageSwitch>(*services_.settings, services_.languageConfigPath);
   emptyStrip_ = std::make_unique<CEmptyDeviceStrip>(slots_);
   strip_ = emptyStrip_.get();

@@ -7,6 +7,7 @@
 #include "platform/qt/SettingsStore.h"
 #include "tests/app/FakeCompanion.h"
 #include "tests/app/StubDevicePage.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/SourceDir.h"
 #include "tests/support/TempFolder.h"
 #include "toolkit/controls/CButtonUI.h"
@@ -16,6 +17,7 @@
 #include "toolkit/window/HeadlessWindowBackend.h"
 #include "toolkit/window/MessageLoop.h"
 #include "toolkit/window/WindowRegistry.h"
+#include "windows/CMusicWnd.h"
 
 namespace {
 
@@ -92,6 +94,15 @@ class MainWndTest : public ::testing::Test {
   std::string LightingLabel() { return window->GetPaintManager().FindControl("control_light_status")->GetRawText(); }
   int CountBroadcasts(std::string_view name) const {
     return int(std::count_if(broadcasts.begin(), broadcasts.end(), [&](const auto& m) { return m.name == name; }));
+  }
+
+  // The style blocks (copy data kind 10) the companion was sent.
+  std::vector<std::vector<std::uint8_t>> StyleBlocks() const {
+    std::vector<std::vector<std::uint8_t>> blocks;
+    for (const auto& m : companion) {
+      if (m.className == "KORU7315AudioRecord" && m.message.lParam == 10) blocks.push_back(m.message.data);
+    }
+    return blocks;
   }
 
   struct CompanionMessage {
@@ -395,3 +406,37 @@ TEST_F(MainWndTest, AnAudioEffectRunsTheCompanionUntilExit) {
 }
 
 }  // namespace
+
+TEST_F(MainWndTest, TheCompanionIsToldTheAudioStyleWhenItFirstSpeaksAndWhenTheUserChangesIt) {
+  koru::test::ScopedXdgHomes homes(folder);
+  window->DestroyWindow();
+  koru::RunMessageLoop();
+  MakeWindow();  // reads the styles from the homes just set: the factory copy
+  Dispatch();
+  Show();
+  ASSERT_TRUE(StyleBlocks().empty());
+  ASSERT_EQ(koru::SendCopyData(hwnd, nullptr, 1, std::vector<std::uint8_t>(100, 3)), 1);
+  ASSERT_EQ(koru::SendCopyData(hwnd, nullptr, 1, std::vector<std::uint8_t>(100, 3)), 1);
+  auto blocks = StyleBlocks();
+  ASSERT_EQ(blocks.size(), 1u) << "once, at its first block";
+  ASSERT_EQ(blocks[0].size(), 40u);
+  EXPECT_EQ(blocks[0][0], 9) << "the factory's first style: red 9, green 3, blue 0";
+  EXPECT_EQ(blocks[0][4], 3);
+
+  // The user picks the fourth style in the style window and accepts.
+  window->GetPaintManager().PostTask([] {
+    auto* peer = koru::HeadlessWindowBackend::PeerOf(CMusicWnd::OpenWindow());
+    ASSERT_NE(peer, nullptr);
+    EXPECT_TRUE(peer->ClickControl("audio_select_tab4"));
+    EXPECT_TRUE(peer->ClickControl("okbtn"));
+  });
+  ASSERT_TRUE(Peer().ClickControl("music_setting_btn"));
+  Dispatch();
+  blocks = StyleBlocks();
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(std::vector<std::uint8_t>(blocks[1].begin(), blocks[1].begin() + 12),
+            (std::vector<std::uint8_t>{9, 0, 0, 0, 9, 0, 0, 0, 9, 0, 0, 0}));
+  koru::AudioStyleSet saved;
+  ASSERT_TRUE(koru::AudioStyleFile::Load(saved));
+  EXPECT_EQ(saved.active, 3) << "kept in the user's copy";
+}

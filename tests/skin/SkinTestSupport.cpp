@@ -48,6 +48,7 @@ const std::vector<std::string>& MarkupFiles() {
       "XML/MainWnd.xml",
       "XML/AboutWnd.xml",
       "XML/MsgWnd.xml",
+      "XML/music.xml",
       "menu.xml",
       "XML/CustomControlXML/DeviceOption.xml",
       "XML/CustomControlXML/MpDevicePower.xml",
