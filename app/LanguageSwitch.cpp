@@ -112,14 +112,13 @@ void CLanguageSwitch::SetFontFamily(CPaintManagerUI& manager, const std::string&
 bool CLanguageSwitch::ApplyLanguage(int index, CPaintManagerUI* manager) {
   if (index == current_) return false;
   const std::vector<LanguageEntry> entries = ReadLanguageConfig(configPath_);
-  const bool known = index >= 0 && index < int(entries.size());
-  const std::string name = known ? entries[index].name : std::string();
-  const std::string family = FontFamilyForSwitch(currentName_, name, current_ < 0);
+  // A language the list does not have changes nothing: no fonts, no texts, nothing stored.
+  if (index < 0 || index >= int(entries.size())) return false;
+  const LanguageEntry& entry = entries[index];
+  const std::string family = FontFamilyForSwitch(currentName_, entry.name, current_ < 0);
   if (manager != nullptr && !family.empty()) SetFontFamily(*manager, family);
   current_ = index;
-  currentName_ = name;
-  if (!known) return true;
-  const LanguageEntry& entry = entries[index];
+  currentName_ = entry.name;
   CResourceManager& resources = CResourceManager::GetInstance();
   resources.SetLanguage(entry.name);
   if (!resources.LoadLanguage(entry.file)) koru::DebugOutput("language file " + entry.file + " could not be read");

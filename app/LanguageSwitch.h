@@ -34,7 +34,8 @@ class CLanguageSwitch {
   // unknown or the list is unusable.
   int LoadLanguageIndex() const;
   // Switches texts and fonts (fonts on `manager`, when given) and stores the
-  // choice. False when `index` is already current.
+  // choice. False, and nothing changed, when `index` is already current or
+  // not in the list.
   bool ApplyLanguage(int index, CPaintManagerUI* manager);
   int CurrentIndex() const { return current_; }
   bool StoreLanguageId(std::uint32_t id);

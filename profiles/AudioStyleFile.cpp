@@ -1,5 +1,7 @@
 #include "profiles/AudioStyleFile.h"
 
+#include <algorithm>
+
 #include "profiles/CheckedValue.h"
 #include "profiles/JsonFile.h"
 #include "profiles/ProfileFolders.h"
@@ -33,14 +35,18 @@ const std::string& AudioStyleFile::DefaultName(int style) {
 void AudioStyleFile::Read(const Json::Value& document, AudioStyleSet& into) {
   const Json::Value& info = Member(Member(document, kDevice), kInfo);
   if (!info.isObject()) return;
+  // Numbers out of range are brought into it; values of another type are left out.
   int64_t value = 0;
-  if (ReadInteger(Member(info, kActive), 0, AudioStyleSet::kStyles - 1, value)) into.active = static_cast<int>(value);
+  constexpr int64_t kAny = int64_t{1} << 53;
+  if (ReadInteger(Member(info, kActive), -kAny, kAny, value))
+    into.active = static_cast<int>(std::clamp<int64_t>(value, 0, AudioStyleSet::kStyles - 1));
   for (int style = 0; style < AudioStyleSet::kStyles; ++style) {
     const Json::Value& name = Member(info, kNameKeys[style]);
     if (name.isString()) into.names[static_cast<size_t>(style)] = name.asString();
     for (int c = 0; c < 3; ++c) {
-      if (ReadInteger(Member(info, kLevelKeys[style][c]), 0, AudioStyleSet::kMaxLevel, value))
-        into.levels[static_cast<size_t>(style)][static_cast<size_t>(c)] = static_cast<uint8_t>(value);
+      if (ReadInteger(Member(info, kLevelKeys[style][c]), -kAny, kAny, value))
+        into.levels[static_cast<size_t>(style)][static_cast<size_t>(c)] =
+            static_cast<uint8_t>(std::clamp<int64_t>(value, 0, AudioStyleSet::kMaxLevel));
     }
   }
 }

@@ -4,9 +4,10 @@
 // ({"Device": {"AudioLightInfo": {...}}}) in the user's data folder; the
 // factory copy lies in "DefaultData".
 //
-// Reading takes every key that is there with the right type and range and
-// keeps the previous value for the others, so a damaged or older file never
-// gives levels the companion cannot show. Writing keeps the file's other keys.
+// Reading takes every key that is there with the right type, numbers brought
+// into their range, and keeps the previous value for the others, so a damaged
+// or older file never gives levels the companion cannot show. Writing keeps
+// the file's other keys.
 #include <json/json.h>
 
 #include <array>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/DebugOutput.h"
 #include "toolkit/controls/COptionUI.h"
 #include "toolkit/controls/CSliderUI.h"
 #include "toolkit/core/CPaintManagerUI.h"
@@ -44,12 +45,30 @@ std::optional<koru::AudioStyleSet> CMusicWnd::Edit(HWND owner, const koru::Audio
   params.dpi = dpi;
   // The edited styles are taken while the window still exists: when it closes with 1.
   dialog->acceptHandler_ = [&accepted](const koru::AudioStyleSet& edited) { accepted = edited; };
-  const unsigned result = RunModal(std::move(window), params, [&] { dialog->SetStyles(styles); });
+  const unsigned result = RunModal(std::move(window), params, [&] {
+    // A skin without the style controls would edit nothing: the window closes at once.
+    if (!dialog->HasControls()) {
+      koru::DebugOutput("GetAudioLightInfo control is NULL");
+      dialog->Close(0);
+      return;
+    }
+    dialog->SetStyles(styles);
+  });
   if (result != 1) return std::nullopt;
   return accepted;
 }
 
 HWND CMusicWnd::OpenWindow() { return OpenDialogOf("MusicWnd"); }
+
+bool CMusicWnd::HasControls() {
+  for (int style = 0; style < AudioStyleSet::kStyles; ++style) {
+    if (dynamic_cast<COptionUI*>(m_pm.FindControl(OptionName(style))) == nullptr) return false;
+  }
+  for (const char* slider : kSliders) {
+    if (dynamic_cast<CSliderUI*>(m_pm.FindControl(slider)) == nullptr) return false;
+  }
+  return true;
+}
 
 void CMusicWnd::SetStyles(const koru::AudioStyleSet& styles) {
   styles_ = styles;

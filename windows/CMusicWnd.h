@@ -21,6 +21,8 @@ class CMusicWnd : public CAuxiliaryWnd {
   static HWND OpenWindow();
 
   void SetStyles(const koru::AudioStyleSet& styles);
+  // Whether the markup has the style options and the three sliders.
+  bool HasControls();
   const koru::AudioStyleSet& Styles() const { return styles_; }
 
  protected:

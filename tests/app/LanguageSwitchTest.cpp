@@ -64,9 +64,13 @@ TEST_F(LanguageSwitchTest, ApplyLoadsTextsAndStoresTheChoiceOnce) {
   EXPECT_EQ(CResourceManager::GetInstance().GetText("hello"), "你好");
   EXPECT_EQ(languages.CurrentIndex(), 0);
 
-  // Beyond the list: becomes current, texts stay.
-  EXPECT_TRUE(languages.ApplyLanguage(9, nullptr));
-  EXPECT_EQ(CResourceManager::GetInstance().GetText("hello"), "你好");
+  // Beyond the list (or below it): nothing changes, nothing is stored.
+  for (int index : {9, -1}) {
+    EXPECT_FALSE(languages.ApplyLanguage(index, nullptr)) << index;
+    EXPECT_EQ(languages.CurrentIndex(), 0);
+    EXPECT_EQ(CResourceManager::GetInstance().GetText("hello"), "你好");
+    EXPECT_EQ(StoredId(), 2052u);
+  }
 }
 
 TEST(LanguageFonts, ScriptLanguagesHaveTheirFamilyAndOthersKeepTheFonts) {

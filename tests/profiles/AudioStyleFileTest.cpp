@@ -29,9 +29,9 @@ TEST(AudioStyleFileTest, KeysThatAreMissingOrWrongKeepTheirValues) {
       "nAudioStyle": 7, "nStyleName2": "loud", "nStyleName3": 5,
       "nStyleR1": 9, "nStyleG1": 10, "nStyleB1": "4", "nStyleR3": 0}}})"),
                        set);
-  EXPECT_EQ(set.active, 2) << "no fifth style";
+  EXPECT_EQ(set.active, 3) << "no fifth style: the last";
   EXPECT_EQ(set.names, (std::array<std::string, 4>{"a", "loud", "c", "d"}));
-  EXPECT_EQ(set.levels[1], (std::array<uint8_t, 3>{9, 2, 3})) << "10 and text are no levels";
+  EXPECT_EQ(set.levels[1], (std::array<uint8_t, 3>{9, 9, 3})) << "10 is the top level; text is no level";
   EXPECT_EQ(set.levels[3][0], 0);
 
   // Not an object where one is wanted: nothing changes.
