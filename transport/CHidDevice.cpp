@@ -82,23 +82,19 @@ bool CHidDevice::Reopen() {
   std::shared_ptr<koru::hid::Connection> connection = koru::hid::OpenPath(devicePath_, mode, &error);
   lastOpenError_.store(connection ? koru::hid::OpenError::None : error, std::memory_order_relaxed);
   if (!connection) return false;
-  {
-    std::lock_guard lock(stateMutex_);
-    connection_ = std::move(connection);
-  }
-  if (!FillDeviceInfo()) {
+  // The tables are filled before the connection is published: a reader thread
+  // (a notification reader going on across a reopen) starts a read only once
+  // it finds the connection, and then finds the tables complete.
+  if (!FillDeviceInfo(connection)) {
     ReleaseOpenState();
     return false;
   }
+  std::lock_guard lock(stateMutex_);
+  connection_ = std::move(connection);
   return true;
 }
 
-bool CHidDevice::FillDeviceInfo() {
-  std::shared_ptr<koru::hid::Connection> connection;
-  {
-    std::lock_guard lock(stateMutex_);
-    connection = connection_;
-  }
+bool CHidDevice::FillDeviceInfo(const std::shared_ptr<koru::hid::Connection>& connection) {
   if (!connection) return false;
   const auto& info = connection->Info();
   std::vector<koru::hid::TopLevelCollection> collections;

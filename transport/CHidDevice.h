@@ -99,7 +99,8 @@ class CHidDevice {
     std::vector<koru::hid::ValueCaps> valueCaps;
   };
 
-  bool FillDeviceInfo();
+  // The tables of a connection not yet published (see Reopen).
+  bool FillDeviceInfo(const std::shared_ptr<koru::hid::Connection>& connection);
   void ReleaseOpenState();  // cancels pending I/O, waits for it, frees everything of the open
   bool BeginIo(std::atomic<bool>& flag, std::shared_ptr<koru::hid::Connection>& connection);
   void EndIo(std::atomic<bool>& flag);
