@@ -7,11 +7,14 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The KORU7315 developers")
 set(CPACK_PACKAGE_CONTACT "The KORU7315 developers <koru7315@koru7315.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "settings for a gaming keyboard, mouse, mouse pad and headset")
-set(CPACK_PACKAGE_DESCRIPTION "KORU7315 finds the maker's keyboard, mouse, lighted mouse pad and USB \
-headset, by cable or through their wireless receiver, and sets their lighting, keys, macros, DPI \
-stages, recoil patterns, sound and profiles. It runs in the tray. The package also holds koructl, \
-which looks at the devices from the command line, and the udev rules that let the logged-in user \
-reach them.")
+# Lines of the control file's long description.
+set(CPACK_PACKAGE_DESCRIPTION "KORU7315 finds the maker's keyboard, mouse, lighted mouse pad and USB
+headset, by cable or through their wireless receiver, and sets their
+lighting, keys, macros, DPI stages, recoil patterns, sound and profiles.
+It runs in the tray.
+.
+The package also holds koructl, which looks at the devices from the
+command line, and the udev rules that let the logged-in user reach them.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 

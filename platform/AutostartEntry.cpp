@@ -85,6 +85,11 @@ std::string AutostartEntry::DefaultPath() {
   return config.empty() ? std::string() : config + "/autostart/koru7315.desktop";
 }
 
+AutostartEntry AutostartEntry::ForThisProgram() {
+  const std::string folder = ExecutableFolder();
+  return AutostartEntry(folder.empty() ? std::string() : folder + "/koru7315");
+}
+
 std::string AutostartEntry::Contents() const {
   if (program_.empty() || program_.front() != '/') return {};
   const std::string exec = DesktopExecArgument(program_);

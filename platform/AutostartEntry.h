@@ -17,6 +17,9 @@ class AutostartEntry {
 
   // $XDG_CONFIG_HOME/autostart/koru7315.desktop; "" without a home folder.
   static std::string DefaultPath();
+  // The entry that starts the program this process runs (koru7315 in the
+  // executable's folder: /usr/bin when installed).
+  static AutostartEntry ForThisProgram();
 
   // The entry exists and the session has not been told to skip it
   // ("Hidden=true", or "X-GNOME-Autostart-enabled=false" written by a session's
