@@ -128,7 +128,10 @@ for word in $options; do
   check "the completion offers the option $word" grep -qx -- "$word" <<<"$offered_options"
   check "koructl.1 describes the option $word" grep -qFw -- "$word" <<<"$man_words"
 done
-program_options=$("$usr/bin/koru7315" --help | grep -o -- '--[a-z-]*' | sort -u)
+# Qt and the session bus keep caches to the end on purpose: no leak check for
+# the program (its own tests check its code), as for the other process tests.
+export KORU_ASAN_NO_LEAKS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+program_options=$(ASAN_OPTIONS=$KORU_ASAN_NO_LEAKS "$usr/bin/koru7315" --help | grep -o -- '--[a-z-]*' | sort -u)
 program_man=$(man_text koru7315.1)
 for word in $program_options; do
   check "koru7315.1 describes the option $word" grep -qFw -- "$word" <<<"$program_man"
@@ -162,7 +165,7 @@ dbus-run-session -- bash -c '
   wait_for() { local i; for ((i = 0; i < 1200; i++)); do "$@" && return 0; sleep 0.1; done; return 1; }
   trace=$work/first.trace
   # The program replaces this shell in the background so its status can be taken.
-  ASAN_OPTIONS=detect_leaks=0 KORU_STARTUP_REPORT=$work/report \
+  ASAN_OPTIONS=$KORU_ASAN_NO_LEAKS KORU_STARTUP_REPORT=$work/report \
     "$usr/bin/koru7315" --simulate all 2>"$trace" &
   first=$!
   if ! wait_for test -s "$work/report"; then
@@ -173,11 +176,11 @@ dbus-run-session -- bash -c '
   fi
   grep -q "^skin: $usr/share/koru7315/skin\$" "$trace" ||
     fail "the program did not take its skin from the install: $(grep "^skin" "$trace")"
-  ASAN_OPTIONS=detect_leaks=0 timeout 120 "$usr/bin/koru7315" 2>"$work/second.trace"
+  ASAN_OPTIONS=$KORU_ASAN_NO_LEAKS timeout 120 "$usr/bin/koru7315" 2>"$work/second.trace"
   second=$?
   [ $second -eq 0 ] || fail "the second start ended with $second: $(tail -5 "$work/second.trace")"
   wait_for grep -q "，0 1" "$trace" || fail "the running program was not asked to show itself"
-  sim=$(timeout 120 "$usr/bin/koructl" sim list 2>&1) || fail "koructl sim list against the program: $sim"
+  sim=$(ASAN_OPTIONS=$KORU_ASAN_NO_LEAKS timeout 120 "$usr/bin/koructl" sim list 2>&1) || fail "koructl sim list against the program: $sim"
   kill -TERM $first
   wait $first
   ended=$?
