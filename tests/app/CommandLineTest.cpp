@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "platform/AutostartEntry.h"
 
 namespace {
 
@@ -51,6 +53,25 @@ TEST(CommandLineText, UsageNamesEveryOptionAndEverySimulatedDevice) {
                            "mousepad", "headset", "KORU_SIMULATE"})
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   EXPECT_EQ(koru::VersionText().rfind("koru7315 ", 0), 0u);
+}
+
+// The desktop session starts the program with the autostart entry's Exec line:
+// what follows the program's path must be the option that starts it in the tray.
+TEST(CommandLineText, TheAutostartEntryStartsTheProgramInTheTray) {
+  const std::string contents = koru::AutostartEntry("/usr/bin/koru7315").Contents();
+  std::istringstream lines(contents);
+  std::string line;
+  while (std::getline(lines, line) && line.rfind("Exec=", 0) != 0) {
+  }
+  std::istringstream words(line.substr(5));
+  std::vector<std::string> arguments;
+  std::string word;
+  words >> word;
+  ASSERT_EQ(word, "/usr/bin/koru7315") << contents;
+  while (words >> word) arguments.push_back(word);
+  const CommandLine parsed = koru::ParseCommandLine(arguments);
+  EXPECT_EQ(parsed.action, CommandLine::Action::Run) << contents;
+  EXPECT_TRUE(parsed.startInTray) << contents;
 }
 
 }  // namespace
