@@ -164,7 +164,7 @@ dbus-run-session -- bash -c '
   fail() { echo "FAIL: $*" >&2; status=1; }
   wait_for() { local i; for ((i = 0; i < 1200; i++)); do "$@" && return 0; sleep 0.1; done; return 1; }
   trace=$work/first.trace
-  # The program replaces this shell in the background so its status can be taken.
+  # In the background, so that a second start and koructl can meet it.
   ASAN_OPTIONS=$KORU_ASAN_NO_LEAKS KORU_STARTUP_REPORT=$work/report \
     "$usr/bin/koru7315" --simulate all 2>"$trace" &
   first=$!
