@@ -152,7 +152,8 @@ int RunApplication(const ApplicationOptions& options) {
   CPaintManagerUI::SetInstancePath(ExecutableFolder());
   const std::string skin = ProgramSubfolder("skin");
   CPaintManagerUI::SetResourcePath(skin);
-  if (!CResourceManager::GetInstance().LoadResource(skin)) DebugOutput("skin: res.xml not found in " + skin + "'");
+  if (!CResourceManager::GetInstance().LoadResource(skin)) DebugOutput("skin: res.xml not found in '" + skin + "'");
+  else if (DebugOutputEnabled()) DebugOutput("skin: " + skin);
   RegisterCustomControls();
   CMainWnd::Registered();
 
@@ -161,7 +162,7 @@ int RunApplication(const ApplicationOptions& options) {
   MessageService* messages = instance->Messages();
   MainWndServices services;
   const char* inTray = std::getenv("KORU_START_IN_TRAY");
-  services.startInTray = inTray != nullptr && std::string(inTray) == "1";
+  services.startInTray = line.startInTray || (inTray != nullptr && std::string(inTray) == "1");
   // With simulated devices the audio effects follow a generated signal.
   services.audioCompanion.simulate = !simulated.Empty();
   if (messages != nullptr) {

@@ -22,7 +22,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       line.action = CommandLine::Action::Version;
       return line;
     }
-    if (argument == kSimulate) {
+    if (argument == "--tray") {
+      line.startInTray = true;
+    } else if (argument == kSimulate) {
       if (i + 1 >= arguments.size()) {
         line.action = CommandLine::Action::Error;
         line.error = "--simulate needs a list of devices";
@@ -42,7 +44,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string UsageText() {
-  return "Usage: koru7315 [--simulate LIST] [--help] [--version]\n"
+  return "Usage: koru7315 [--simulate LIST] [--tray] [--help] [--version]\n"
          "\n"
          "Configures the keyboard, mouse, mouse pad and headset of one maker.\n"
          "\n"
@@ -50,6 +52,8 @@ std::string UsageText() {
          "                   LIST is a comma-separated list of keyboard, keyboard-receiver,\n"
          "                   mouse, mouse-receiver, mousepad, headset, all or none\n"
          "                   (also: the environment variable KORU_SIMULATE)\n"
+         "  --tray           start hidden in the tray, as when the desktop session starts\n"
+         "                   the program (also: KORU_START_IN_TRAY=1)\n"
          "  --help           print this text and exit\n"
          "  --version        print the version and exit\n"
          "\n"

@@ -1,5 +1,5 @@
 #pragma once
-// The program's own command line: --help, --version and --simulate LIST.
+// The program's own command line: --help, --version, --simulate LIST and --tray.
 // Qt's options (-platform, -display, ...) are taken out by Qt before this
 // reads what is left.
 #include <optional>
@@ -12,6 +12,7 @@ struct CommandLine {
   enum class Action { Run, Help, Version, Error };
   Action action = Action::Run;
   std::optional<std::string> simulate;  // the list as given; checked when chosen
+  bool startInTray = false;             // start hidden in the tray (the desktop session's autostart)
   std::string error;                    // with Action::Error
 };
 

@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
     return *koru::AnswerCommandLine(early);
   // Qt takes its own options (-platform, -display, ...) out of argv.
   koru::UseQtWindowBackend(argc, argv);
+  // Wayland compositors and docks match the window to the installed desktop file by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral(KORU_APP_ID));
   // The main window hides to the tray; only the tray menu's "exit" ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
   koru::ApplicationOptions options;

@@ -59,13 +59,15 @@ std::vector<std::string> ProgramFolderRoots() {
   const std::string exeFolder = ExecutableFolder();
   add(exeFolder);
   add(Environment("KORU_SOURCE_DIR"));
+  // An installed program uses its own share folder even when the tree it was
+  // built from is still on the disk.
+  if (!exeFolder.empty()) add((fs::path(exeFolder).parent_path() / "share" / "koru7315").string());
 #ifdef KORU_SOURCE_TREE
   add(KORU_SOURCE_TREE);
 #endif
 #ifdef KORU_BUILD_TREE
   add(KORU_BUILD_TREE);
 #endif
-  if (!exeFolder.empty()) add((fs::path(exeFolder).parent_path() / "share" / "koru7315").string());
 #ifdef KORU_INSTALL_DATADIR
   add(KORU_INSTALL_DATADIR);
 #endif
@@ -94,9 +96,14 @@ std::string LocalAppDataPath() {
 }
 
 std::string UserConfigFolder() {
-  const std::string folder = XdgFolder("XDG_CONFIG_HOME", ".config");
+  const std::string folder = UserConfigHome();
   if (folder.empty() || !EnsureFolder(folder)) return {};
-  return Subfolder(Normal(folder), kProgramName);
+  return Subfolder(folder, kProgramName);
+}
+
+std::string UserConfigHome() {
+  const std::string folder = XdgFolder("XDG_CONFIG_HOME", ".config");
+  return folder.empty() ? std::string() : Normal(folder);
 }
 
 bool EnsureFolder(const std::string& path) {

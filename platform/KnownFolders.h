@@ -11,10 +11,10 @@ namespace koru {
 std::string ExecutableFolder();
 
 // Where the read-only program folders ("skin", "DefaultData", "Font") may lie,
-// best first: beside the executable, $KORU_SOURCE_DIR, the source and build
-// trees recorded at build time (KORU_SOURCE_TREE, KORU_BUILD_TREE when the
-// build defines them), <prefix>/share/koru7315 relative to the executable, and
-// the installed share folder recorded at build time (KORU_INSTALL_DATADIR).
+// best first: beside the executable, $KORU_SOURCE_DIR, <prefix>/share/koru7315
+// relative to the executable, the source and build trees recorded at build
+// time (KORU_SOURCE_TREE, KORU_BUILD_TREE; a package build leaves them out),
+// and the installed share folder recorded at build time (KORU_INSTALL_DATADIR).
 std::vector<std::string> ProgramFolderRoots();
 // The first root that has the subfolder, joined with it; "" when none has it.
 std::string FindProgramSubfolder(std::string_view name, const std::vector<std::string>& roots);
@@ -27,6 +27,8 @@ std::string LocalAppDataFolder();
 std::string LocalAppDataPath();
 // $XDG_CONFIG_HOME (default ~/.config) + "KORU7315", created on demand.
 std::string UserConfigFolder();
+// $XDG_CONFIG_HOME (default ~/.config) itself, not created; "" without a home.
+std::string UserConfigHome();
 
 // mkdir -p with mode 0700 for new folders; true when the folder exists afterwards.
 bool EnsureFolder(const std::string& path);

@@ -29,11 +29,8 @@ int PrivateFonts::RegisterFolder(const std::string& folder) {
 }
 
 int PrivateFonts::RegisterProgramFonts() {
-  std::vector<std::string> roots = ProgramFolderRoots();
-#ifdef KORU_FONT_BUILD_TREE
-  roots.insert(roots.begin() + (roots.empty() ? 0 : 1), KORU_FONT_BUILD_TREE);
-#endif
-  const std::string folder = FindProgramSubfolder("Font", roots);
+  // The build copies the fonts into the build tree, which is one of the roots.
+  const std::string folder = ProgramSubfolder("Font");
   if (folder.empty()) {
     if (DebugOutputEnabled()) DebugOutput("no \"Font\" folder: the system fonts are used");
     return 0;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "platform/AutostartEntry.h"
 
 namespace {
 
@@ -13,6 +15,7 @@ struct LineCase {
   std::vector<std::string> arguments;
   CommandLine::Action action;
   std::optional<std::string> simulate;
+  bool tray = false;
 };
 
 class CommandLineTest : public ::testing::TestWithParam<LineCase> {};
@@ -22,6 +25,7 @@ TEST_P(CommandLineTest, Parses) {
   const CommandLine line = koru::ParseCommandLine(c.arguments);
   EXPECT_EQ(line.action, c.action);
   EXPECT_EQ(line.simulate, c.simulate);
+  EXPECT_EQ(line.startInTray, c.tray);
   EXPECT_EQ(line.error.empty(), c.action != CommandLine::Action::Error);
 }
 
@@ -37,14 +41,37 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{{"--simulate"}, A::Error, std::nullopt},
                       LineCase{{"--frobnicate"}, A::Error, std::nullopt},
                       LineCase{{"--help=yes"}, A::Error, std::nullopt}, LineCase{{"stray"}, A::Error, std::nullopt},
-                      LineCase{{"--bogus", "--help"}, A::Error, std::nullopt}));
+                      LineCase{{"--bogus", "--help"}, A::Error, std::nullopt},
+                      // The desktop session's autostart entry starts the program hidden in the tray.
+                      LineCase{{"--tray"}, A::Run, std::nullopt, true},
+                      LineCase{{"--simulate", "all", "--tray"}, A::Run, "all", true},
+                      LineCase{{"--tray=yes"}, A::Error, std::nullopt}));
 
 TEST(CommandLineText, UsageNamesEveryOptionAndEverySimulatedDevice) {
   const std::string usage = koru::UsageText();
-  for (const char* word : {"--simulate", "--help", "--version", "keyboard-receiver", "mouse-receiver", "mousepad",
-                           "headset", "KORU_SIMULATE"})
+  for (const char* word : {"--simulate", "--tray", "--help", "--version", "keyboard-receiver", "mouse-receiver",
+                           "mousepad", "headset", "KORU_SIMULATE"})
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   EXPECT_EQ(koru::VersionText().rfind("koru7315 ", 0), 0u);
+}
+
+// The desktop session starts the program with the autostart entry's Exec line:
+// what follows the program's path must be the option that starts it in the tray.
+TEST(CommandLineText, TheAutostartEntryStartsTheProgramInTheTray) {
+  const std::string contents = koru::AutostartEntry("/usr/bin/koru7315").Contents();
+  std::istringstream lines(contents);
+  std::string line;
+  while (std::getline(lines, line) && line.rfind("Exec=", 0) != 0) {
+  }
+  std::istringstream words(line.substr(5));
+  std::vector<std::string> arguments;
+  std::string word;
+  words >> word;
+  ASSERT_EQ(word, "/usr/bin/koru7315") << contents;
+  while (words >> word) arguments.push_back(word);
+  const CommandLine parsed = koru::ParseCommandLine(arguments);
+  EXPECT_EQ(parsed.action, CommandLine::Action::Run) << contents;
+  EXPECT_TRUE(parsed.startInTray) << contents;
 }
 
 }  // namespace
