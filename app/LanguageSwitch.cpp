@@ -1,6 +1,10 @@
 #include "app/LanguageSwitch.h"
 
 #include <array>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 
 #include "platform/DebugOutput.h"
 #include "platform/qt/SettingsStore.h"
@@ -79,16 +83,53 @@ std::vector<LanguageEntry> ReadLanguageConfig(const std::string& path) {
   return entries;
 }
 
-CLanguageSwitch::CLanguageSwitch(koru::SettingsStore& store, std::string configPath)
-    : store_(store), configPath_(std::move(configPath)) {}
+CLanguageSwitch::CLanguageSwitch(koru::SettingsStore& store, std::string configPath, Environment environment)
+    : store_(store), configPath_(std::move(configPath)), environment_(std::move(environment)) {}
 
 int CLanguageSwitch::LoadLanguageIndex() const {
   const std::vector<LanguageEntry> entries = ReadLanguageConfig(configPath_);
-  const std::optional<std::uint32_t> stored = store_.ReadDword(koru::kProgramSettingsSection, koru::kLanguageValue);
-  for (int i = 0; i < int(entries.size()); ++i) {
-    if (stored ? entries[i].id == *stored : entries[i].name == kFirstStartLanguage) return i;
+  const auto find = [&](const auto& matches) -> std::optional<int> {
+    for (int i = 0; i < int(entries.size()); ++i) {
+      if (matches(entries[i]) && Ships(entries[i])) return i;
+    }
+    return std::nullopt;
+  };
+  if (const std::optional<std::uint32_t> stored =
+          store_.ReadDword(koru::kProgramSettingsSection, koru::kLanguageValue)) {
+    if (auto i = find([&](const LanguageEntry& e) { return e.id == *stored; })) return *i;
   }
-  return 0;
+  const std::string desktop = DesktopLanguage(environment_);
+  if (!desktop.empty()) {
+    if (auto i = find([&](const LanguageEntry& e) { return e.name == desktop; })) return *i;
+  }
+  return find([](const LanguageEntry& e) { return e.name == kFirstStartLanguage; }).value_or(0);
+}
+
+bool CLanguageSwitch::Ships(const LanguageEntry& entry) {
+  if (entry.file.empty() || entry.file.find("..") != std::string::npos) return false;
+  std::error_code ignored;
+  return std::filesystem::is_regular_file(std::filesystem::path(CPaintManagerUI::GetResourcePath()) / entry.file,
+                                          ignored);
+}
+
+std::string CLanguageSwitch::DesktopLanguage(const Environment& environment) {
+  const Environment lookup = environment ? environment : [](const char* name) { return std::getenv(name); };
+  std::string locale;
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = lookup(name);
+    if (value != nullptr && *value != '\0') {
+      locale = value;
+      break;
+    }
+  }
+  if (locale.size() < 2 || locale == "C" || locale.starts_with("C.") || locale == "POSIX") return {};
+  std::string language = locale.substr(0, 2);
+  for (char& c : language) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string region = locale.size() >= 5 && locale[2] == '_' ? locale.substr(3, 2) : std::string();
+  if (language == "zh") return region == "TW" || region == "HK" ? "tw" : "cn";
+  if (language == "ja") return "jp";
+  if (language == "ko") return "kr";
+  return language;
 }
 
 std::string CLanguageSwitch::FontFamilyForSwitch(const std::string& previous, const std::string& next, bool first) {

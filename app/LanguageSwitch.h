@@ -3,6 +3,7 @@
 // remembering the choice. "Language.config" (in the factory data) lists the
 // languages; everywhere else a language is its position in that list.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,15 +25,23 @@ std::vector<LanguageEntry> ReadLanguageConfig(const std::string& path);
 
 class CLanguageSwitch {
  public:
-  // The language new users see when nothing is stored.
+  // The language new users see when the desktop's is not offered.
   static constexpr const char* kFirstStartLanguage = "en";
+  // Stands in for getenv (the desktop's locale: LC_ALL, LC_MESSAGES, LANG).
+  using Environment = std::function<const char*(const char*)>;
 
-  CLanguageSwitch(koru::SettingsStore& store, std::string configPath);
+  CLanguageSwitch(koru::SettingsStore& store, std::string configPath, Environment environment = {});
 
-  // The stored language as a position in the list: the entry of the stored ID;
-  // the first-start language when nothing is stored; 0 when the stored ID is
-  // unknown or the list is unusable.
+  // The stored language as a position in the list: the entry of the stored ID
+  // when its text file ships. Otherwise (nothing stored, an unknown ID, a
+  // language whose file is missing) the desktop's language when its file
+  // ships, else English; 0 when the list is unusable.
   int LoadLanguageIndex() const;
+  // Whether a language's text file is in the skin: only those are offered.
+  static bool Ships(const LanguageEntry& entry);
+  // The list's name of the desktop's language ("cn" for zh_CN, "tw" for
+  // zh_TW and zh_HK, "jp", "kr", else the two letters); empty for C or POSIX.
+  static std::string DesktopLanguage(const Environment& environment);
   // Switches texts and fonts (fonts on `manager`, when given) and stores the
   // choice. False, and nothing changed, when `index` is already current or
   // not in the list.
@@ -50,6 +59,7 @@ class CLanguageSwitch {
  private:
   koru::SettingsStore& store_;
   std::string configPath_;
+  Environment environment_;
   int current_ = -1;
   std::string currentName_;
 };

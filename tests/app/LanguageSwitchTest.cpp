@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <filesystem>
 #include <fstream>
 
@@ -36,17 +38,65 @@ class LanguageSwitchTest : public ::testing::Test {
   std::unique_ptr<koru::SettingsStore> store;
 };
 
-TEST_F(LanguageSwitchTest, FirstStartIsEnglishThenTheStoredLanguage) {
-  CLanguageSwitch languages(*store, (folder / "Language.config").string());
-  EXPECT_EQ(languages.LoadLanguageIndex(), 1);
-  store->WriteDword(koru::kProgramSettingsSection, koru::kLanguageValue, 1054);
-  EXPECT_EQ(languages.LoadLanguageIndex(), 3);
-  store->WriteDword(koru::kProgramSettingsSection, koru::kLanguageValue, 520);  // unknown ID
-  EXPECT_EQ(languages.LoadLanguageIndex(), 0);
+TEST_F(LanguageSwitchTest, TheStoredLanguageElseTheDesktopsElseEnglishAndOnlyWhatShips) {
+  struct Case {
+    const char* name;
+    std::optional<std::uint32_t> stored;
+    const char* locale;  // LANG
+    bool thaiShips;
+    int index;
+  } const cases[] = {
+      {"first start, an English desktop", std::nullopt, "en_GB.UTF-8", false, 1},
+      {"first start, a Chinese desktop", std::nullopt, "zh_CN.UTF-8", false, 0},
+      {"first start, a desktop language not offered", std::nullopt, "de_DE.UTF-8", false, 1},
+      {"first start, the C locale", std::nullopt, "C.UTF-8", false, 1},
+      {"a Thai desktop with its file", std::nullopt, "th_TH.UTF-8", true, 3},
+      {"a stored language", 2052u, "en_US.UTF-8", false, 0},
+      {"a stored language whose file ships", 1054u, "en_US.UTF-8", true, 3},
+      {"a stored language whose file is missing", 1054u, "zh_CN.UTF-8", false, 0},
+      {"an unknown stored language", 520u, "de_DE", false, 1},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(folder / "lan_th.xml");
+    if (c.thaiShips)
+      WriteFile(folder / "lan_th.xml", R"(<Language name="Thai"><Text id="hello">สวัสดี</Text></Language>)");
+    koru::SettingsStore settings((folder / ("case" + std::to_string(++n) + ".ini")).string());
+    if (c.stored) settings.WriteDword(koru::kProgramSettingsSection, koru::kLanguageValue, *c.stored);
+    const std::string locale = c.locale;
+    CLanguageSwitch languages(settings, (folder / "Language.config").string(),
+                              [&](const char* name) { return std::string(name) == "LANG" ? locale.c_str() : nullptr; });
+    EXPECT_EQ(languages.LoadLanguageIndex(), c.index);
+  }
 
   WriteFile(folder / "Language.config", "{ not json");
-  EXPECT_EQ(languages.LoadLanguageIndex(), 0);
+  EXPECT_EQ(CLanguageSwitch(*store, (folder / "Language.config").string()).LoadLanguageIndex(), 0);
   EXPECT_TRUE(ReadLanguageConfig((folder / "missing.config").string()).empty());
+}
+
+TEST(DesktopLanguage, LocalesNameTheListsLanguages) {
+  const std::vector<std::pair<const char*, const char*>> cases = {{"zh_CN.UTF-8", "cn"},
+                                                                  {"zh_TW.UTF-8", "tw"},
+                                                                  {"zh_HK", "tw"},
+                                                                  {"ja_JP.UTF-8", "jp"},
+                                                                  {"ko_KR", "kr"},
+                                                                  {"fr_FR.UTF-8", "fr"},
+                                                                  {"C", ""},
+                                                                  {"POSIX", ""},
+                                                                  {"", ""}};
+  for (const auto& [locale, name] : cases) {
+    const std::string value = locale;
+    EXPECT_EQ(CLanguageSwitch::DesktopLanguage(
+                  [&](const char* n) { return std::string(n) == "LANG" && !value.empty() ? value.c_str() : nullptr; }),
+              name)
+        << locale;
+  }
+  // LC_ALL wins over LANG.
+  EXPECT_EQ(CLanguageSwitch::DesktopLanguage([](const char* n) {
+              return std::string(n) == "LC_ALL" ? "ja_JP.UTF-8" : std::string(n) == "LANG" ? "en_US.UTF-8" : nullptr;
+            }),
+            "jp");
 }
 
 TEST_F(LanguageSwitchTest, ApplyLoadsTextsAndStoresTheChoiceOnce) {
