@@ -182,6 +182,14 @@ void MacroMenu(IRouteTarget& t, const RouteCall& c) {
   if (CMacroControlUI* panel = MacroPanelFor(t, c)) t.OpenMacroMenu(*panel);
 }
 
+// A function tab: the page shows that function. A recording belongs to the macro page it started on.
+template <int mode>
+void FunctionTab(IRouteTarget& t, const RouteCall& c) {
+  if (!IsSelected(c.sender)) return;
+  t.StopMacroRecording();
+  c.page->ShowFunction(mode);
+}
+
 // The keyboard's system page.
 template <KeyboardSetting setting>
 void KeyboardFlag(IRouteTarget&, const RouteCall& c) {
@@ -346,14 +354,14 @@ constexpr ControlRoute kRoutes[] = {
           [](IRouteTarget& t, const RouteCall&) { t.TabSelected(); }),
     // Read when the tabs change, nothing to do when it does.
     Exact(kSelect, "synchro_device_select", kWindowOnly, Panel::DeviceStrip, Nothing),
-    Exact(kSelect, "deng_Op_tab", kAnyPage, Panel::FunctionTabs),
-    Exact(kSelect, "key_Op_tab", kAnyPage, Panel::FunctionTabs),
-    Exact(kSelect, "macro_Op_tab", kAnyPage, Panel::FunctionTabs),
-    Exact(kSelect, "system_Op_tab", kAnyPage, Panel::FunctionTabs),
-    Exact(kSelect, "cursor_Op_tab", kAnyPage, Panel::FunctionTabs),
-    Exact(kSelect, "6533_voice_Op_tab", kAnyPage, Panel::FunctionTabs),
-    Exact(kSelect, "magic_Op_tab", kAnyPage, Panel::FunctionTabs),
-    Exact(kSelect, "Virtual7.1_Op_tab", kAnyPage, Panel::FunctionTabs),
+    Exact(kSelect, "deng_Op_tab", kAnyPage, Panel::FunctionTabs, FunctionTab<1>),
+    Exact(kSelect, "key_Op_tab", kAnyPage, Panel::FunctionTabs, FunctionTab<2>),
+    Exact(kSelect, "macro_Op_tab", kAnyPage, Panel::FunctionTabs, FunctionTab<3>),
+    Exact(kSelect, "system_Op_tab", kAnyPage, Panel::FunctionTabs, FunctionTab<4>),
+    Exact(kSelect, "cursor_Op_tab", kAnyPage, Panel::FunctionTabs, FunctionTab<5>),
+    Exact(kSelect, "6533_voice_Op_tab", kAnyPage, Panel::FunctionTabs, FunctionTab<6>),
+    Exact(kSelect, "magic_Op_tab", kAnyPage, Panel::FunctionTabs, FunctionTab<7>),
+    Exact(kSelect, "Virtual7.1_Op_tab", kAnyPage, Panel::FunctionTabs, FunctionTab<8>),
     Exact(kSelect, "deng_FXL_check", kAnyPage, Panel::Lighting, LightDirection<true>),
     Exact(kSelect, "deng_FXR_check", kAnyPage, Panel::Lighting, LightDirection<false>),
     Exact(kSelect, "deng_7color_check", kAnyPage, Panel::Lighting, Light<&CLightControlUI::OnMultiColourChanged>),

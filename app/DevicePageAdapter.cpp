@@ -37,6 +37,8 @@ void CDevicePageAdapter::ShowLightInfo(const LightInfoData& info) {
   if (koru::ILightPanel* panel = page_.LightPanel()) panel->ShowLightInfo(info);
 }
 void CDevicePageAdapter::KeyClicked(int key) { page_.OnKeyClicked(key); }
+
+void CDevicePageAdapter::ShowFunction(int mode) { page_.SetFunctionPage(mode); }
 bool CDevicePageAdapter::IsAudioEffectShown() const { return page_.IsAudioEffectShown(); }
 void CDevicePageAdapter::SetLightingControl(bool on) { page_.SetHostLighting(on ? 1 : 0); }
 void CDevicePageAdapter::SetWindowActive(bool active) { page_.SetPreviewActive(active ? 1 : 0); }

@@ -32,6 +32,7 @@ class CDevicePageAdapter : public IDevicePage {
   void SetPowerPolling(bool on) override;
   void OnAudioData(int kind, std::span<const std::uint8_t> data) override;
   void KeyClicked(int key) override;
+  void ShowFunction(int mode) override;
   bool IsAudioEffectShown() const override;
   void LanguageChanged() override;
   void ApplyKeyboardSetting(KeyboardSetting setting, int value) override;

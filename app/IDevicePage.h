@@ -60,6 +60,8 @@ class IDevicePage {
 
   // The user clicked the key button "key_<key>" of the device picture.
   virtual void KeyClicked(int) {}
+  // The user picked a function tab: 1 lighting, 2 keys, 3 macros, 4 system, 5 pointer, 6..8 the headset's.
+  virtual void ShowFunction(int) {}
 
   // The language changed: the texts the page put together itself are made again.
   virtual void LanguageChanged() {}

@@ -20,6 +20,7 @@
 #include "profiles/ProfileFolders.h"
 #include "profiles/ProfileListStore.h"
 #include "protocol/DeviceCommands.h"
+#include "toolkit/controls/COptionUI.h"
 #include "toolkit/core/CPaintManagerUI.h"
 #include "toolkit/layout/CTabLayoutUI.h"
 #include "toolkit/window/WindowRegistry.h"
@@ -318,6 +319,15 @@ void CKestroUSBDevice::SetFunctionPage(int mode) {
   }
   functionSwitch_->SelectItem(function);
   if (key != kKeep) keyFunctionSwitch_->SelectItem(key);
+  // The tab of the function shows picked, whoever switched (silent: the tab's handler is the user's).
+  static constexpr const char* kTabs[] = {"deng_Op_tab",   "key_Op_tab",        "macro_Op_tab", "system_Op_tab",
+                                          "cursor_Op_tab", "6533_voice_Op_tab", "magic_Op_tab", "Virtual7.1_Op_tab"};
+  if (mode >= 1 && mode <= 8) {
+    if (auto* tab = dynamic_cast<COptionUI*>(FindSubControl(kTabs[mode - 1]))) {
+      CPaintManagerUI::SilentFill silent(m_pManager);
+      tab->Selected(true, false);
+    }
+  }
 }
 
 // ---- Lighting record

@@ -138,7 +138,9 @@ void CMacroControlUI::SelectMacro() {
 }
 
 void CMacroControlUI::EnableMacroControls(bool enabled) {
-  for (std::string_view name : {kActionLayout, kMoveLayout, kExportButton, kDeleteButton, kRenameButton}) {
+  // The row buttons too: without a macro they have nothing to act on.
+  for (std::string_view name :
+       {kActionLayout, kMoveLayout, kExportButton, kDeleteButton, kRenameButton, kRowButtons, kSaveButtons}) {
     koru::panel::SetEnabled(Find(name), enabled);
   }
 }
@@ -195,6 +197,10 @@ MacroResult CMacroControlUI::ExportMacro(const std::string& path) const {
 // ---- Rows
 
 CControlUI* CMacroControlUI::MakeRow(const MacroEvent& event) const {
+  // The row is not in the window yet: its styles are looked up through the panel's.
+  const auto style = [this](CControlUI* control, const char* name) {
+    if (m_pManager != nullptr) control->ApplyAttributeList(m_pManager->GetStyle(name));
+  };
   auto* row = new CListContainerElementUI;
   row->SetName(kRowName);
   row->SetFixedHeight(kRowHeight);
@@ -202,12 +208,12 @@ CControlUI* CMacroControlUI::MakeRow(const MacroEvent& event) const {
   auto* state = new CLabelUI;
   auto* name = new CLabelUI;
   if (IsMove(event.type)) {
-    state->SetAttribute("style", "macro_label_text_style");
+    style(state, "macro_label_text_style");
     state->SetText(std::to_string(event.button));
   } else {
-    state->SetAttribute("style", event.down ? "macro_label_down_style" : "macro_label_up_style");
+    style(state, event.down ? "macro_label_down_style" : "macro_label_up_style");
   }
-  name->SetAttribute("style", IsKey(event.type) ? "macro_label_keyboard_style" : "macro_label_mouse_style");
+  style(name, IsKey(event.type) ? "macro_label_keyboard_style" : "macro_label_mouse_style");
   name->SetAttribute("textpadding", "3,0,0,0");
   const char* id = IsKey(event.type) ? koru::keys::MacroKeyEventName(event.type, event.button)
                                      : koru::keys::MacroMouseEventName(event.type, event.button, event.down);
@@ -215,7 +221,7 @@ CControlUI* CMacroControlUI::MakeRow(const MacroEvent& event) const {
   name->SetText(id != nullptr ? id : "");
   auto* delay = new CEditUI;
   delay->SetName(kDelayEdit);
-  delay->SetAttribute("style", "macro_label_text_style");
+  style(delay, "macro_label_text_style");
   delay->SetBkColor(0xFF444444);
   delay->SetFixedHeight(25);
   delay->SetMaxChar(6);
@@ -367,8 +373,9 @@ void CMacroControlUI::SetRecordingLock(bool recording) {
       control->SetMouseChildEnabled(!recording);
     }
   }
-  koru::panel::SetEnabled(Find(kRowButtons), !recording);
-  koru::panel::SetEnabled(Find(kSaveButtons), !recording);
+  const bool editable = !recording && SelectedMacro() >= 0;
+  koru::panel::SetEnabled(Find(kRowButtons), editable);
+  koru::panel::SetEnabled(Find(kSaveButtons), editable);
   koru::panel::SetVisible(Find(kStartButton), !recording);
   koru::panel::SetVisible(Find(kStopButton), recording);
   if (!recording) koru::panel::SetVisible(Find(kScopeLabel), false);

@@ -23,6 +23,7 @@
 #include "toolkit/controls/CEditUI.h"
 #include "toolkit/controls/CListUI.h"
 #include "toolkit/controls/COptionUI.h"
+#include "toolkit/core/CResourceManager.h"
 #include "toolkit/window/HeadlessWindowBackend.h"
 #include "toolkit/window/WindowRegistry.h"
 
@@ -53,7 +54,9 @@ class KeyEditorsTest : public koru::test::ScannedDeviceWindowTest {
     page = dynamic_cast<CKestroKeyboardDevice*>(ConnectedKeyboard());
     firmware = keyboardFirmware;
     if (page == nullptr) return nullptr;
-    page->SetFunctionPage(functionPage);
+    // As the user gets there: the page's function tab.
+    Click(functionPage == kMacroPage ? "macro_Op_tab" : "key_Op_tab");
+    EXPECT_EQ(page->GetFunctionPage(), functionPage);
     keys = Find<CKeySetControlUI>("KeySetControlItem");
     macros = Find<CMacroControlUI>("MacroControlItem");
     Dispatch();
@@ -258,6 +261,12 @@ TEST_F(KeyEditorsTest, AMacroRecordedByTypingIsBoundToAKeyAndReachesTheKeyboard)
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(content.events[i].delayMs, delays[i]) << i;
   EXPECT_EQ(content.events[0].button, 0x0B) << "H";
 
+  // Each row says whether the key went down or up, and which key.
+  auto* first = dynamic_cast<CContainerUI*>(Find<CListUI>("macro_action_list")->GetItemAt(0));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetItemAt(0)->GetText(), CResourceManager::GetInstance().GetText("macro_state_down_text"));
+  EXPECT_EQ(first->GetItemAt(1)->GetText(), CResourceManager::GetInstance().GetText("keyboard_key_H"));
+
   // A delay typed into a row is capped and saved when the row's edit is left.
   auto* row = Find<CListUI>("macro_action_list")->GetItemAt(1);
   auto* delay = dynamic_cast<CEditUI*>(CPaintManagerUI::FindSubControlByName(row, "macro_delay"));
@@ -271,8 +280,7 @@ TEST_F(KeyEditorsTest, AMacroRecordedByTypingIsBoundToAKeyAndReachesTheKeyboard)
   EXPECT_EQ(delay->GetText(), "65535");
 
   // The macro bound to "A" on the key page, then saved: the image and the table reach the keyboard.
-  page->SetFunctionPage(kKeyPage);
-  Dispatch();
+  Click("key_Op_tab");
   Click("key_" + std::to_string(kKeyA));
   PickCategory(ks::kMacro);
   Pick("keyset_macro_combo", 0);
@@ -284,8 +292,7 @@ TEST_F(KeyEditorsTest, AMacroRecordedByTypingIsBoundToAKeyAndReachesTheKeyboard)
   EXPECT_EQ(SavedKey(kKeyA).assignment.Packed(), 0x700000u);
 
   // The keys use it now: a change to the macro goes to the keyboard too.
-  page->SetFunctionPage(kMacroPage);
-  Dispatch();
+  Click("macro_Op_tab");
   Click("macro_btn_deleteall");
   EXPECT_NE(firmware->Snapshot(MemoryRegion::Macro), image);
 }
@@ -321,6 +328,7 @@ TEST_F(KeyEditorsTest, EveryWayOutEndsTheRecording) {
   const std::vector<Exit> exits = {
       {"the stop button", [this] { Click("macro_btn_stopredio"); }},
       {"a key capture starting", [this] { window->SendMessage(mainwnd::kHookControl, 1, 0); }},
+      {"another function tab", [this] { Click("deng_Op_tab"); }},
       {"the window hidden to the tray",
        [this] {
          ASSERT_TRUE(Peer().ClickControl("closebtn"));
@@ -338,6 +346,7 @@ TEST_F(KeyEditorsTest, EveryWayOutEndsTheRecording) {
     SCOPED_TRACE(exit.name);
     window->SendMessage(CMainWnd::Registered().showRequest, 0, 0);
     Dispatch();
+    Click("macro_Op_tab");
     Click("macro_btn_starredio");
     ASSERT_TRUE(window->Hook().IsRunning());
     ASSERT_TRUE(macros->IsRecording());

@@ -99,7 +99,26 @@ def lighting_panel():
     return '        <LightSetControlUI name="LightControlItem" style="card" inset="14,8,14,8"/>\n'
 
 
-def page(tag, page_name, picture, functions, extra=""):
+# The function tabs each kind offers until the profile panel holds them:
+# (option name, text id). Pages with one function have no tabs.
+FUNCTION_TABS = {
+    "keyboard": [("deng_Op_tab", "function_tab_light_text"), ("key_Op_tab", "function_tab_key_text"),
+                 ("macro_Op_tab", "function_tab_macro_text"), ("system_Op_tab", "function_tab_system_text")],
+    "mouse": [("deng_Op_tab", "function_tab_light_text"), ("macro_Op_tab", "function_tab_macro_text")],
+}
+
+
+def profile_strip(kind):
+    tabs = FUNCTION_TABS.get(kind, [])
+    if not tabs:
+        return '    <HorizontalLayout name="DeviceProfileItem" height="44" style="card" inset="12,6,12,6"/>  <!-- profile panel -->\n'
+    options = "".join('      <Option name="%s" group="function_tabs_%s" style="function_tab" text="%s"%s/>\n'
+                      % (name, kind, text, ' selected="true"' if i == 0 else "") for i, (name, text) in enumerate(tabs))
+    return ('    <HorizontalLayout name="DeviceProfileItem" height="44" style="card" inset="12,6,12,6" childpadding="6">'
+            '  <!-- profile panel; the function tabs meanwhile -->\n%s      <Control/>\n    </HorizontalLayout>\n' % options)
+
+
+def page(tag, page_name, picture, functions, extra="", kind=""):
     return ('<?xml version="1.0" encoding="utf-8"?>\n'
             '<!-- %s\n'
             '     The page of one device: profile strip, device picture, and the editors\n'
@@ -107,11 +126,11 @@ def page(tag, page_name, picture, functions, extra=""):
             '     "device_key_function_switch"). Cards are places kept for the editor panels. -->\n'
             '<%s name="%s">\n'
             '  <VerticalLayout name="%s_layout" inset="18,10,18,12" childpadding="10">\n'
-            '    <HorizontalLayout name="DeviceProfileItem" height="44" style="card" inset="12,6,12,6"/>  <!-- profile panel -->\n'
+            '%s'
             '%s'
             '    <TabLayout name="device_function_switch">\n%s    </TabLayout>\n%s'
             '  </VerticalLayout>\n'
-            '</%s>\n' % (GENERATED, tag, page_name, page_name, picture, functions, extra, tag))
+            '</%s>\n' % (GENERATED, tag, page_name, page_name, profile_strip(kind), picture, functions, extra, tag))
 
 
 def picture_row(inner, height=276):
@@ -179,7 +198,7 @@ def keyboard():
                  + keyboard_system_page())
     extra = '    <Label name="text_test" visible="false" resourcetext="true"/>\n'
     write("XML/DeviceXml/keyboarddevice.xml",
-          page("KestroKeyboardDevice", "keyboard_device_page", picture_row(panel), functions, extra))
+          page("KestroKeyboardDevice", "keyboard_device_page", picture_row(panel), functions, extra, "keyboard"))
     return len(buttons) + len(strip_buttons)
 
 
@@ -419,7 +438,7 @@ def mouse():
                  + placeholder("mouse_cursor_layout", "pointer page: DPI stages, pointer speed, wheel")
                  + placeholder("mouse_system_layout", "system page: polling rate"))
     write("XML/DeviceXml/mousedevice.xml",
-          page("KestroMouseDevice", "mouse_device_page", picture_row(options + tabs), functions))
+          page("KestroMouseDevice", "mouse_device_page", picture_row(options + tabs), functions, kind="mouse"))
     return buttons.count("<DeviceKeyButton") + small_buttons.count("<DeviceKeyButton")
 
 
