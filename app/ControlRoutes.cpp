@@ -203,11 +203,38 @@ template <KeyboardSetting setting>
 void KeyboardSlider(IRouteTarget&, const RouteCall& c) {
   if (const std::optional<int> value = SliderValue(c.sender)) c.page->ApplyKeyboardSetting(setting, *value);
 }
+// The mouse's DPI, system and pointer pages.
+void ApplyMouse(IRouteTarget& t, const RouteCall& c, koru::MouseSetting setting, int value) {
+  const ScreenSize screen = t.Screen();
+  c.page->ApplyMouseSetting(setting, c.index, value, screen.width, screen.height);
+}
+template <koru::MouseSetting setting>
+void MouseSlider(IRouteTarget& t, const RouteCall& c) {
+  if (const std::optional<int> value = SliderValue(c.sender)) ApplyMouse(t, c, setting, *value);
+}
+template <koru::MouseSetting setting>
+void MouseFlag(IRouteTarget& t, const RouteCall& c) {
+  ApplyMouse(t, c, setting, IsSelected(c.sender) ? 1 : 0);
+}
+void DpiStageSelected(IRouteTarget& t, const RouteCall& c) {
+  if (IsSelected(c.sender)) ApplyMouse(t, c, koru::MouseSetting::DpiStageSelected, 1);
+}
+void DpiMoving(IRouteTarget&, const RouteCall& c) {
+  if (const std::optional<int> value = SliderValue(c.sender)) c.page->ShowDpiWhileMoving(c.index, *value);
+}
+void DpiTyped(IRouteTarget& t, const RouteCall& c) {
+  if (c.sender == nullptr) return;
+  const ScreenSize screen = t.Screen();
+  c.page->ApplyTypedDpi(c.index, c.sender->GetText(), screen.width, screen.height);
+}
+void MouseSettingsPage(IRouteTarget&, const RouteCall& c) {
+  if (IsSelected(c.sender)) c.page->SelectMouseSettingsPage(c.index);
+}
 void PollingRate(IRouteTarget& t, const RouteCall& c) {
   if (c.page->PageKind() == kKindKeyboard) {
     KeyboardChoice<KeyboardSetting::PollingRate>(t, c);
-  } else if (c.msg != nullptr) {
-    t.NotYetBuilt(Panel::MouseSystem, c.msg->sType, c.sender != nullptr ? c.sender->GetName() : std::string());
+  } else if (IsSelected(c.sender)) {
+    ApplyMouse(t, c, koru::MouseSetting::PollingRate, c.index);
   }
 }
 
@@ -319,18 +346,20 @@ constexpr ControlRoute kRoutes[] = {
           [](IRouteTarget& t, const RouteCall&) { t.OpenAudioStyles(); }),
 
     // Selections.
-    Prefix(kSelect, "DPI_enable_check_", 0, kLastStage, kMouse, Panel::MouseSystem),
-    Prefix(kSelect, "DPI_select_check_", 0, kLastStage, kMouse, Panel::MouseSystem),
+    Prefix(kSelect, "DPI_enable_check_", 0, kLastStage, kMouse, Panel::MouseSystem,
+           MouseFlag<koru::MouseSetting::DpiStageEnabled>),
+    Prefix(kSelect, "DPI_select_check_", 0, kLastStage, kMouse, Panel::MouseSystem, DpiStageSelected),
     // The keyboard's and the mouse's system pages name their polling rates alike.
     Prefix(kSelect, "polling_rate_option_", 0, 3, kKeyboardMouse, Panel::KeyboardSystem, PollingRate),
-    Exact(kSelect, "pointer_precision_check", kMouse, Panel::MouseSystem),
-    Exact(kSelect, "scrolls_page_check", kMouse, Panel::MouseSystem),
+    Exact(kSelect, "pointer_precision_check", kMouse, Panel::MouseSystem,
+          MouseFlag<koru::MouseSetting::PointerPrecision>),
+    Exact(kSelect, "scrolls_page_check", kMouse, Panel::MouseSystem, MouseFlag<koru::MouseSetting::ScrollPage>),
     Prefix(kSelect, "repeat_delay_check_", 0, 3, kKeyboard, Panel::KeyboardSystem,
            KeyboardChoice<KeyboardSetting::RepeatDelay>),
     Exact(kSelect, "winlockflag_option", kKeyboard, Panel::KeyboardSystem, KeyboardFlag<KeyboardSetting::WinFlag>),
     Exact(kSelect, "wflag_option", kKeyboard, Panel::KeyboardSystem, KeyboardFlag<KeyboardSetting::WFlag>),
     Exact(kSelect, "6flag_option", kKeyboard, Panel::KeyboardSystem, KeyboardFlag<KeyboardSetting::Key6Flag>),
-    Prefix(kSelect, "mouse_device_seting_option_", 0, kLastSkinChoice, kMouse, Panel::MouseSystem),
+    Prefix(kSelect, "mouse_device_seting_option_", 0, kLastSkinChoice, kMouse, Panel::MouseSystem, MouseSettingsPage),
     Prefix(kSelect, "shoot_gun_op_", 0, 3, kMouse, Panel::Shooting),
     Prefix(kSelect, "bullet_op_", 0, 29, kMouse, Panel::Shooting),
     Exact(kSelect, "bullet_x_check", kMouse, Panel::Shooting),
@@ -362,6 +391,8 @@ constexpr ControlRoute kRoutes[] = {
     Exact(kSelect, "6533_voice_Op_tab", kAnyPage, Panel::FunctionTabs, FunctionTab<6>),
     Exact(kSelect, "magic_Op_tab", kAnyPage, Panel::FunctionTabs, FunctionTab<7>),
     Exact(kSelect, "Virtual7.1_Op_tab", kAnyPage, Panel::FunctionTabs, FunctionTab<8>),
+    // The mouse's recoil patterns, until the profile panel gives them a tab of their own.
+    Exact(kSelect, "shoot_Op_tab", kMouse, Panel::FunctionTabs, FunctionTab<7>),
     Exact(kSelect, "deng_FXL_check", kAnyPage, Panel::Lighting, LightDirection<true>),
     Exact(kSelect, "deng_FXR_check", kAnyPage, Panel::Lighting, LightDirection<false>),
     Exact(kSelect, "deng_7color_check", kAnyPage, Panel::Lighting, Light<&CLightControlUI::OnMultiColourChanged>),
@@ -370,10 +401,10 @@ constexpr ControlRoute kRoutes[] = {
     Exact(kSelect, "audio_BkColor_check", kAnyPage, Panel::AudioLighting, AudioTarget),
 
     // Values.
-    Prefix(kValue, "DPI_slider_", 0, kLastStage, kMouse, Panel::MouseSystem),
-    Exact(kValue, "pointer_speed_slider", kMouse, Panel::MouseSystem),
-    Exact(kValue, "scroll_speed_slider", kMouse, Panel::MouseSystem),
-    Exact(kValue, "double_click_slider", kMouse, Panel::MouseSystem),
+    Prefix(kValue, "DPI_slider_", 0, kLastStage, kMouse, Panel::MouseSystem, MouseSlider<koru::MouseSetting::DpiPosition>),
+    Exact(kValue, "pointer_speed_slider", kMouse, Panel::MouseSystem, MouseSlider<koru::MouseSetting::PointerSpeed>),
+    Exact(kValue, "scroll_speed_slider", kMouse, Panel::MouseSystem, MouseSlider<koru::MouseSetting::WheelLines>),
+    Exact(kValue, "double_click_slider", kMouse, Panel::MouseSystem, MouseSlider<koru::MouseSetting::DoubleClickTime>),
     Exact(kValue, "repeat_rate_slider", kKeyboard, Panel::KeyboardSystem, KeyboardSlider<KeyboardSetting::Repeat>),
     Exact(kValue, "voice_sensitivity", kKeyboard, Panel::KeyboardSystem,
           KeyboardSlider<KeyboardSetting::VoiceSensitivity>),
@@ -385,12 +416,12 @@ constexpr ControlRoute kRoutes[] = {
     Exact(kValue, "R_light_slider", kWindowOnly, Panel::Lighting),
     Exact(kValue, "G_light_slider", kWindowOnly, Panel::Lighting),
     Exact(kValue, "B_light_slider", kWindowOnly, Panel::Lighting),
-    Prefix(kMoveValue, "DPI_slider_", 0, kLastStage, kMouse, Panel::MouseSystem),
-    Prefix(kMoveValue, "morva_DPI_slider_", 0, kLastStage, kMouse, Panel::MouseSystem),
+    Prefix(kMoveValue, "DPI_slider_", 0, kLastStage, kMouse, Panel::MouseSystem, DpiMoving),
+    Prefix(kMoveValue, "morva_DPI_slider_", 0, kLastStage, kMouse, Panel::MouseSystem, DpiMoving),
 
     // Edits left.
-    Prefix(kKillFocus, "DPI_edit_", 0, kLastStage, kMouse, Panel::MouseSystem),
-    Prefix(kKillFocus, "morva_DPI_edit_", 0, kLastStage, kMouse, Panel::MouseSystem),
+    Prefix(kKillFocus, "DPI_edit_", 0, kLastStage, kMouse, Panel::MouseSystem, DpiTyped),
+    Prefix(kKillFocus, "morva_DPI_edit_", 0, kLastStage, kMouse, Panel::MouseSystem, DpiTyped),
     Exact(kKillFocus, "deng_edit_R", kAnyPage, Panel::Lighting, LightColourTyped<CLightControlUI::kRed>),
     Exact(kKillFocus, "deng_edit_G", kAnyPage, Panel::Lighting, LightColourTyped<CLightControlUI::kGreen>),
     Exact(kKillFocus, "deng_edit_B", kAnyPage, Panel::Lighting, LightColourTyped<CLightControlUI::kBlue>),

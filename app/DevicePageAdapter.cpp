@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "devices/CKestroKeyboardDevice.h"
+#include "devices/CKestroMouseDevice.h"
 #include "devices/CKestroUSBDevice.h"
 
 int CDevicePageAdapter::PageKind() const { return page_.GetKind(); }
@@ -84,4 +85,38 @@ void CDevicePageAdapter::ResetKeyRepeat() {
 
 void CDevicePageAdapter::SetFnKeysetFlag(bool on) {
   if (CKestroKeyboardDevice* keyboard = Keyboard()) keyboard->SetFnKeysetFlag(on);
+}
+
+CKestroMouseDevice* CDevicePageAdapter::Mouse() const { return dynamic_cast<CKestroMouseDevice*>(&page_); }
+
+void CDevicePageAdapter::ApplyMouseSetting(koru::MouseSetting setting, int stage, int value, int screenWidth,
+                                           int screenHeight) {
+  if (CKestroMouseDevice* mouse = Mouse()) mouse->ApplySetting(setting, stage, value, screenWidth, screenHeight);
+}
+
+void CDevicePageAdapter::ApplyTypedDpi(int stage, const std::string& text, int screenWidth, int screenHeight) {
+  if (CKestroMouseDevice* mouse = Mouse()) mouse->ApplyTypedDpi(stage, text, screenWidth, screenHeight);
+}
+
+void CDevicePageAdapter::ShowDpiWhileMoving(int stage, int position) {
+  if (CKestroMouseDevice* mouse = Mouse()) mouse->ShowDpiWhileMoving(stage, position);
+}
+
+void CDevicePageAdapter::SelectMouseSettingsPage(int page) {
+  if (CKestroMouseDevice* mouse = Mouse()) mouse->SelectSettingsPage(page);
+}
+
+int CDevicePageAdapter::DownloadShootPatterns() {
+  CKestroMouseDevice* mouse = Mouse();
+  if (mouse == nullptr) return 2;
+  switch (mouse->DownloadShootPatterns()) {
+    case koru::ShootDownload::Sent:
+      return 0;
+    case koru::ShootDownload::TooLong:
+    case koru::ShootDownload::TooLarge:
+      return 1;
+    case koru::ShootDownload::NotSent:
+      break;
+  }
+  return 2;
 }

@@ -4,6 +4,7 @@
 #include "app/IDevicePage.h"
 
 class CKestroKeyboardDevice;
+class CKestroMouseDevice;
 class CKestroUSBDevice;
 
 class CDevicePageAdapter : public IDevicePage {
@@ -38,10 +39,16 @@ class CDevicePageAdapter : public IDevicePage {
   void ApplyKeyboardSetting(KeyboardSetting setting, int value) override;
   void ResetKeyRepeat() override;
   void SetFnKeysetFlag(bool on) override;
+  void ApplyMouseSetting(koru::MouseSetting setting, int stage, int value, int screenWidth, int screenHeight) override;
+  void ApplyTypedDpi(int stage, const std::string& text, int screenWidth, int screenHeight) override;
+  void ShowDpiWhileMoving(int stage, int position) override;
+  void SelectMouseSettingsPage(int page) override;
+  int DownloadShootPatterns() override;
 
  private:
   // The page when it is a keyboard's, else null.
   CKestroKeyboardDevice* Keyboard() const;
+  CKestroMouseDevice* Mouse() const;
 
   CKestroUSBDevice& page_;
 };

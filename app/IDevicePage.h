@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <span>
 
+#include <string>
+
 #include "devices/KeyboardSystemSettings.h"
+#include "devices/MouseSettings.h"
 #include "profiles/ProfileRecords.h"
 
 class IDevicePage {
@@ -54,6 +57,18 @@ class IDevicePage {
   virtual void ResetKeyRepeat() {}
   // The key page edits the Fn layer (true) or the normal one.
   virtual void SetFnKeysetFlag(bool) {}
+  // The mouse's DPI, system and pointer pages; the other kinds ignore these.
+  // A value the user set (already read from its control); `stage` for the
+  // DPI stage settings; `screen` is what the mouse's record is written with.
+  virtual void ApplyMouseSetting(koru::MouseSetting, int /*stage*/, int /*value*/, int /*screenWidth*/,
+                                 int /*screenHeight*/) {}
+  // A DPI value the user typed into a stage's edit.
+  virtual void ApplyTypedDpi(int /*stage*/, const std::string& /*text*/, int /*screenWidth*/, int /*screenHeight*/) {}
+  // While a stage's slider moves.
+  virtual void ShowDpiWhileMoving(int /*stage*/, int /*position*/) {}
+  virtual void SelectMouseSettingsPage(int) {}
+  // The recoil patterns to the mouse: 0 sent, 1 a pattern too long, 2 not sent.
+  virtual int DownloadShootPatterns() { return 2; }
 
   // The effect shown follows the sound the desktop plays (the audio companion's).
   virtual bool IsAudioEffectShown() const { return false; }

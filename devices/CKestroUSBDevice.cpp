@@ -323,7 +323,9 @@ void CKestroUSBDevice::SetFunctionPage(int mode) {
   static constexpr const char* kTabs[] = {"deng_Op_tab",   "key_Op_tab",        "macro_Op_tab", "system_Op_tab",
                                           "cursor_Op_tab", "6533_voice_Op_tab", "magic_Op_tab", "Virtual7.1_Op_tab"};
   if (mode >= 1 && mode <= 8) {
-    if (auto* tab = dynamic_cast<COptionUI*>(FindSubControl(kTabs[mode - 1]))) {
+    // The mouse shows its recoil patterns where the headset has its voice effects.
+    const char* name = mode == 7 && kind_ == kKindMouse ? "shoot_Op_tab" : kTabs[mode - 1];
+    if (auto* tab = dynamic_cast<COptionUI*>(FindSubControl(name))) {
       CPaintManagerUI::SilentFill silent(m_pManager);
       tab->Selected(true, false);
     }
@@ -591,3 +593,23 @@ void CKestroUSBDevice::ReportDataFolderProblem() {
 }
 void CKestroUSBDevice::OnAudioSpectrum(const int32_t*, int) {}
 void CKestroUSBDevice::OnAudioPeaks(const int32_t*, int) {}
+
+void CKestroUSBDevice::StartSyncThreads(NotificationDecoder decode, const char* exitLine) {
+  if (m_pManager == nullptr) return;
+  CPaintManagerUI* manager = m_pManager;
+  const koru::PageHandle handle = Handle();
+  const auto sink = [manager, handle, decode](uint16_t code) {
+    const koru::KeyboardNotification notification = decode(code);
+    if (notification.kind == koru::KeyboardNotification::Kind::None) return;
+    manager->PostTask([handle, notification] {
+      if (auto* page = dynamic_cast<CKestroUSBDevice*>(handle.Get())) page->HandleDeviceNotification(notification);
+    });
+  };
+  if (!cableReader_.IsRunning()) cableReader_.Start(Connection().NotifyEndpoint(false), sink, exitLine);
+  if (!receiverReader_.IsRunning()) receiverReader_.Start(Connection().NotifyEndpoint(true), sink, exitLine);
+}
+
+void CKestroUSBDevice::StopSyncThreads() {
+  cableReader_.Stop();
+  receiverReader_.Stop();
+}
