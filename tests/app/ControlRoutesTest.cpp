@@ -240,9 +240,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "unbuilt shooting panel"},
         RouteCase{"KindOfTheSendersPage", "click", "bullet_selected_next", From::KeyboardPage, Selected::Mouse, true,
                   ""},
-        // One row serves the polling rates of two kinds; the mouse's panel is still to come.
+        // One row serves the polling rates of two kinds (the option unselected reports and does nothing).
         RouteCase{"PollingRateOfAMouse", "selectchanged", "polling_rate_option_1", From::MousePage, Selected::Mouse,
-                  true, "unbuilt mouse system page"},
+                  true, ""},
         RouteCase{"PollingRateOfAHeadset", "selectchanged", "polling_rate_option_1", From::Window, Selected::Headset,
                   true, ""},
         RouteCase{"ConfirmedFirst", "click", "macro_btn_name_add", From::KeyboardPage, Selected::Keyboard, true,
