@@ -2,9 +2,15 @@
 
 #include <QDBusConnection>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
 #include "app/CAboutWnd.h"
 #include "catalogue/CDeviceScanner.h"
 #include "catalogue/DeviceCatalogue.h"
+#include "editors/CDeviceProfileUI.h"
 #include "editors/CKeySetControlUI.h"
 #include "editors/CLightControlUI.h"
 #include "editors/CMacroControlUI.h"
@@ -85,6 +91,12 @@ CMainWnd::CMainWnd(MainWndServices services)
       return ShowMessageBox(GetHWND(), {}, textId, m_pm.GetDPI(), true, kMsgConfirmCancel) == 1;
     };
   }
+  if (!services_.tell) {
+    services_.tell = [this](std::string_view textId, std::optional<long long> number) {
+      if (number) ShowNumberMessageBox(GetHWND(), textId, *number, m_pm.GetDPI(), kMsgConfirmOnly);
+      else ShowMessageBox(GetHWND(), {}, textId, m_pm.GetDPI(), true, kMsgConfirmOnly);
+    };
+  }
   if (services_.settings == nullptr) {
     ownSettings_ = std::make_unique<koru::SettingsStore>();
     services_.settings = ownSettings_.get();
@@ -144,7 +156,8 @@ CControlUI* CMainWnd::CreateControl(std::string_view className) {
     CControlUI* (*make)() = nullptr;
   };
   static constexpr SubTree kSubTrees[] = {
-      {"DeviceProfileUI", "XML\\CustomControlXML\\DeviceProfile.xml"},
+      {"DeviceProfileUI", "XML\\CustomControlXML\\DeviceProfile.xml",
+       []() -> CControlUI* { return new CDeviceProfileUI; }},
       {"LightSetControlUI", "XML\\CustomControlXML\\LightControl.xml",
        []() -> CControlUI* { return new CLightControlUI; }},
       {"Voice6533SetControlUI", "XML\\CustomControlXML\\Voice6533Control.xml"},
@@ -511,7 +524,8 @@ LRESULT CMainWnd::OnTimer(unsigned, WPARAM wParam, LPARAM, bool& handled) {
       break;
     case kDeferredProfileTimer:
       KillTimer(id);
-      break;  // the profile flows arm it once they exist
+      SwitchProfile();
+      break;
     case kGameRestoreTimer:
       KillTimer(id);
       games_.OnRestoreTimer(SelectedPage(), screen_);
@@ -782,6 +796,47 @@ void CMainWnd::OpenAudioStyles() {
   if (!koru::AudioStyleFile::Save(audioStyles_)) Trace("audio styles not saved");
   SendAudioStyle();
 }
+
+// ---------------------------------------------------------------------------
+// Profiles
+
+void CMainWnd::ArmProfileSwitch(IDevicePage& page) {
+  // A choice on another page while one waits: the waiting one goes first.
+  if (profileSwitchPage_ != nullptr && profileSwitchPage_ != &page) SwitchProfile();
+  profileSwitchPage_ = &page;
+  SetTimer(kDeferredProfileTimer, kProfileSwitchDelayMs);
+}
+
+void CMainWnd::SwitchProfile() {
+  KillTimer(kDeferredProfileTimer);
+  IDevicePage* page = std::exchange(profileSwitchPage_, nullptr);
+  if (page == nullptr) return;
+  TellMacroResult(page->SwitchToSelectedProfile(screen_.width, screen_.height));
+}
+
+bool CMainWnd::TellMacroResult(int result) {
+  if (result > 0) {
+    services_.tell("message_text_16", result);
+    return false;
+  }
+  if (result == koru::IPanelPage::kNoMacroMemory) services_.tell("message_text_7", std::nullopt);
+  if (result == koru::IPanelPage::kMacrosNotSent) services_.tell("message_text_macro_not_sent", std::nullopt);
+  return true;
+}
+
+void CMainWnd::ResetProfile(IDevicePage& page) {
+  // The colour picker falls back to its factory colours.
+  if (const std::string folder = koru::UserDataFolderPath(); !folder.empty()) {
+    const std::string colours = folder + "/color_option_info.config";
+    if (::unlink(colours.c_str()) != 0 && errno != ENOENT) Trace("colour choices not reset: " + colours);
+  }
+  const int macros = page.ResetSelectedProfile(screen_.width, screen_.height);
+  if (koru::AudioStyleFile::ResetToFactory(audioStyles_)) SendAudioStyle();
+  else Trace("audio styles not reset: the factory copy cannot be read");
+  TellMacroResult(macros);
+}
+
+void CMainWnd::RestoreDefaults(IDevicePage& page) { page.RestoreDefaults(screen_.width, screen_.height); }
 
 void CMainWnd::ShowDeviceAccessWarning() {
   if (CControlUI* bar = m_pm.FindControl("device_access_warning")) bar->SetVisible(true);

@@ -57,6 +57,9 @@ struct MainWndServices {
   // Asks the user a question (a language text id); true goes on. Null: the
   // message box, with confirm and cancel.
   std::function<bool(std::string_view textId)> confirm;
+  // Tells the user a language text, with a number put in when given. Null:
+  // the message box, confirm only.
+  std::function<void(std::string_view textId, std::optional<long long> number)> tell;
   // Stay in the tray after the scanner's first pass (a start at login); a
   // show request of the user or of a second start still shows the window.
   bool startInTray = false;
@@ -160,6 +163,9 @@ class CMainWnd : public WindowImplBase,
   void StopMacroRecording() override;
   void OpenMacroMenu(CMacroControlUI& panel) override;
   void OpenAudioStyles() override;
+  void ArmProfileSwitch(IDevicePage& page) override;
+  void ResetProfile(IDevicePage& page) override;
+  void RestoreDefaults(IDevicePage& page) override;
   CMacroControlUI* MenuMacroPanel() override;
   void StopCapture();
   // The device tabs and their arrows, off while a macro records.
@@ -199,6 +205,10 @@ class CMainWnd : public WindowImplBase,
   void UpdateAudioCompanion();
   // The style in use to the companion (copy data kind 10).
   void SendAudioStyle();
+  // The switch timer armed by ArmProfileSwitch ran out.
+  void SwitchProfile();
+  // What a macro download answered, told the user; true when the flow goes on.
+  bool TellMacroResult(int result);
 
   MainWndServices services_;
   CInterfaceSlotList slots_;
@@ -223,6 +233,8 @@ class CMainWnd : public WindowImplBase,
   std::unique_ptr<CDeviceHook> hook_;
 
   ScreenSize screen_;
+  // The page whose profile combo armed the switch timer; pages live as long as the window.
+  IDevicePage* profileSwitchPage_ = nullptr;
   int dpi_ = 96;
   bool pendingRescale_ = false;
   // The window has been sized and centred for its screen once.

@@ -8,6 +8,7 @@
 #include "catalogue/DeviceCatalogue.h"
 #include "devices/KeyboardSystemSettings.h"
 #include "devices/PictureBinding.h"
+#include "editors/CDeviceProfileUI.h"
 #include "editors/CKeySetControlUI.h"
 #include "editors/CLightControlUI.h"
 #include "editors/CMacroControlUI.h"
@@ -182,6 +183,19 @@ void MacroMenu(IRouteTarget& t, const RouteCall& c) {
   if (CMacroControlUI* panel = MacroPanelFor(t, c)) t.OpenMacroMenu(*panel);
 }
 
+// The profile panel that holds the control.
+CDeviceProfileUI* ProfilePanelOf(CControlUI* control) {
+  return koru::panel::PanelOf<CDeviceProfileUI>(control, CDeviceProfileUI::kInterface);
+}
+template <void (CDeviceProfileUI::*action)()>
+void ProfileAction(IRouteTarget&, const RouteCall& c) {
+  if (CDeviceProfileUI* panel = ProfilePanelOf(c.sender)) (panel->*action)();
+}
+template <void (CDeviceProfileUI::*action)(koru::DialogOwner)>
+void ProfileAsking(IRouteTarget& t, const RouteCall& c) {
+  if (CDeviceProfileUI* panel = ProfilePanelOf(c.sender)) (panel->*action)(t.Dialogs());
+}
+
 // A function tab: the page shows that function. A recording belongs to the macro page it started on.
 template <int mode>
 void FunctionTab(IRouteTarget& t, const RouteCall& c) {
@@ -270,17 +284,25 @@ constexpr ControlRoute kRoutes[] = {
     // 0 the desktop's keyboard settings, 1 its mouse settings.
     Prefix(kClick, "windowdeviceset_", 0, 1, kWindowOnly, Panel::SystemSettings),
     Prefix(kClick, "DPI_color_option_", 0, kLastStage, kMouse, Panel::ColourPicker),
-    Exact(kClick, "default_btn", kAnyPage, Panel::Profiles).Asking("message_text_22"),
+    Exact(kClick, "default_btn", kAnyPage, Panel::Profiles,
+          [](IRouteTarget& t, const RouteCall& c) { t.RestoreDefaults(*c.page); })
+        .Asking("message_text_22"),
     Exact(kClick, "reset_repeat_btn", kKeyboard, Panel::KeyboardSystem,
           [](IRouteTarget&, const RouteCall& c) { c.page->ResetKeyRepeat(); }),
-    Exact(kClick, "device_add_btn", kAnyPage, Panel::Profiles),
-    Exact(kClick, "device_sub_btn", kAnyPage, Panel::Profiles),
-    Exact(kClick, "device_copy_btn", kAnyPage, Panel::Profiles),
-    Exact(kClick, "device_reset_btn", kAnyPage, Panel::Profiles),
-    Exact(kClick, "device_export_btn", kAnyPage, Panel::Profiles),
-    Exact(kClick, "device_import_btn", kAnyPage, Panel::Profiles),
-    Exact(kClick, "device_profile_edit_save_btn", kAnyPage, Panel::Profiles),
-    Exact(kClick, "profile_fun_spread_btn", kAnyPage, Panel::Profiles),
+    Exact(kClick, "device_add_btn", kAnyPage, Panel::Profiles, ProfileAsking<&CDeviceProfileUI::OnAdd>)
+        .Asking("message_text_27"),
+    Exact(kClick, "device_sub_btn", kAnyPage, Panel::Profiles, ProfileAction<&CDeviceProfileUI::OnDelete>)
+        .Asking("message_text_29"),
+    Exact(kClick, "device_copy_btn", kAnyPage, Panel::Profiles, ProfileAsking<&CDeviceProfileUI::OnCopy>)
+        .Asking("message_text_26"),
+    Exact(kClick, "device_reset_btn", kAnyPage, Panel::Profiles,
+          [](IRouteTarget& t, const RouteCall& c) { t.ResetProfile(*c.page); })
+        .Asking("message_text_22"),
+    Exact(kClick, "device_export_btn", kAnyPage, Panel::Profiles, ProfileAsking<&CDeviceProfileUI::OnExport>),
+    Exact(kClick, "device_import_btn", kAnyPage, Panel::Profiles, ProfileAsking<&CDeviceProfileUI::OnImport>),
+    Exact(kClick, "device_profile_edit_save_btn", kAnyPage, Panel::Profiles,
+          ProfileAsking<&CDeviceProfileUI::OnRename>),
+    Exact(kClick, "profile_fun_spread_btn", kAnyPage, Panel::Profiles, ProfileAction<&CDeviceProfileUI::OnToggleMenu>),
     Exact(kClick, "key_butt_keysave", kKeyboardMouse, Panel::KeyEditor, Keys<&CKeySetControlUI::OnApply>),
     Exact(kClick, "key_butt_keydefalut", kKeyboardMouse, Panel::KeyEditor, KeysAsking<&CKeySetControlUI::OnDefault>),
     Exact(kClick, "key_butt_keycancel", kKeyboardMouse, Panel::KeyEditor, Keys<&CKeySetControlUI::OnCancel>),
@@ -472,7 +494,8 @@ constexpr ControlRoute kRoutes[] = {
     Exact(kItemSelect, "macro_name_list", kKeyboardMouse, Panel::MacroEditor,
           Macros<&CMacroControlUI::OnSelectMacro>),
     Exact(kItemSelect, "custom_eq_name_combo", kHeadset, Panel::Headset),
-    Exact(kItemSelect, "device_profile_combo", kAnyPage, Panel::Profiles),
+    Exact(kItemSelect, "device_profile_combo", kAnyPage, Panel::Profiles,
+          [](IRouteTarget& t, const RouteCall& c) { t.ArmProfileSwitch(*c.page); }),
 
     // Palettes, band selection on the picture, context menus.
     Exact(kColour, "deng_Color_Pallet", kAnyPage, Panel::Lighting, Light<&CLightControlUI::OnPaletteColour>),

@@ -106,6 +106,14 @@ class IRouteTarget {
   virtual CMacroControlUI* MenuMacroPanel() { return nullptr; }
   // The audio companion's colour styles, in their window.
   virtual void OpenAudioStyles() {}
+  // The profile combo of `page` changed: the page switches after a pause in
+  // the user's choosing (the last choice of several counts, on that page).
+  virtual void ArmProfileSwitch(IDevicePage& /*page*/) {}
+  // The page's selected profile back to its factory values, with the colour
+  // picker's and the audio styles' files (confirmed already).
+  virtual void ResetProfile(IDevicePage& /*page*/) {}
+  // "default_btn": the page's keys and values back to the factory's (confirmed already).
+  virtual void RestoreDefaults(IDevicePage& /*page*/) {}
   virtual void ExitProgram() = 0;
   virtual void ShowAbout() = 0;
 };

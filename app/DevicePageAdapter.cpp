@@ -120,3 +120,15 @@ int CDevicePageAdapter::DownloadShootPatterns() {
   }
   return 2;
 }
+
+int CDevicePageAdapter::SwitchToSelectedProfile(int screenWidth, int screenHeight) {
+  return page_.SwitchToSelectedProfile(screenWidth, screenHeight);
+}
+
+int CDevicePageAdapter::ResetSelectedProfile(int screenWidth, int screenHeight) {
+  return page_.ResetSelectedProfile(screenWidth, screenHeight);
+}
+
+void CDevicePageAdapter::RestoreDefaults(int screenWidth, int screenHeight) {
+  page_.RestoreDefaults(screenWidth, screenHeight);
+}

@@ -44,6 +44,9 @@ class CDevicePageAdapter : public IDevicePage {
   void ShowDpiWhileMoving(int stage, int position) override;
   void SelectMouseSettingsPage(int page) override;
   int DownloadShootPatterns() override;
+  int SwitchToSelectedProfile(int screenWidth, int screenHeight) override;
+  int ResetSelectedProfile(int screenWidth, int screenHeight) override;
+  void RestoreDefaults(int screenWidth, int screenHeight) override;
 
  private:
   // The page when it is a keyboard's, else null.

@@ -78,6 +78,16 @@ class IDevicePage {
   // The user picked a function tab: 1 lighting, 2 keys, 3 macros, 4 system, 5 pointer, 6..8 the headset's.
   virtual void ShowFunction(int) {}
 
+  // ---- Profiles. The profile the page's list selects (its combo) goes to
+  // the device: settings, the macros the keys use, and the key tables unless
+  // the macros did not fit. Answers the macro download's result (see
+  // CKestroUSBDevice::DownloadMacros).
+  virtual int SwitchToSelectedProfile(int /*screenWidth*/, int /*screenHeight*/) { return 0; }
+  // The selected profile back to the factory template, then as a switch.
+  virtual int ResetSelectedProfile(int /*screenWidth*/, int /*screenHeight*/) { return 0; }
+  // The loaded profile's keys and values back to the factory's, to the device.
+  virtual void RestoreDefaults(int /*screenWidth*/, int /*screenHeight*/) {}
+
   // The language changed: the texts the page put together itself are made again.
   virtual void LanguageChanged() {}
 

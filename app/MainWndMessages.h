@@ -25,6 +25,8 @@ inline constexpr unsigned kRescaleDelayMs = 100;
 inline constexpr unsigned kTrayMenuTimer = 1032;
 inline constexpr unsigned kTrayMenuDelayMs = 10;
 inline constexpr unsigned kDeferredProfileTimer = 1055;
+// The pause after a profile chosen in a combo before the device switches.
+inline constexpr unsigned kProfileSwitchDelayMs = 400;
 inline constexpr unsigned kGameRestoreTimer = 1066;
 
 // The window's size in logical pixels, and the audio companion's buffers.

@@ -101,6 +101,7 @@ CContainerUI* CKestroUSBDevice::FindContainer(std::string_view name) {
 void CKestroUSBDevice::InitDevicePage() {
   LoadNameLists();
   if (PreparePictureTables()) BuildDeviceControls();
+  BindProfilePanel();
   BindLightPanel();
   BindKeyPanel();
   // The macro editor loads the device's macro list.
@@ -319,17 +320,8 @@ void CKestroUSBDevice::SetFunctionPage(int mode) {
   }
   functionSwitch_->SelectItem(function);
   if (key != kKeep) keyFunctionSwitch_->SelectItem(key);
-  // The tab of the function shows picked, whoever switched (silent: the tab's handler is the user's).
-  static constexpr const char* kTabs[] = {"deng_Op_tab",   "key_Op_tab",        "macro_Op_tab", "system_Op_tab",
-                                          "cursor_Op_tab", "6533_voice_Op_tab", "magic_Op_tab", "Virtual7.1_Op_tab"};
-  if (mode >= 1 && mode <= 8) {
-    // The mouse shows its recoil patterns where the headset has its voice effects.
-    const char* name = mode == 7 && kind_ == kKindMouse ? "shoot_Op_tab" : kTabs[mode - 1];
-    if (auto* tab = dynamic_cast<COptionUI*>(FindSubControl(name))) {
-      CPaintManagerUI::SilentFill silent(m_pManager);
-      tab->Selected(true, false);
-    }
-  }
+  // The tab of the function shows picked, whoever switched.
+  if (profilePanel_ != nullptr) profilePanel_->SelectTab(mode);
 }
 
 // ---- Lighting record
@@ -454,13 +446,36 @@ CBasicProfiledata& CKestroUSBDevice::Profile() {
 
 bool CKestroUSBDevice::IsProfileLoaded() const { return profile_ && !profile_->CurrentSection().isNull(); }
 
+void CKestroUSBDevice::BindProfilePanel() {
+  CControlUI* control = FindSubControl("DeviceProfileItem");
+  auto* panel = control != nullptr
+                    ? static_cast<koru::IProfilePanel*>(control->GetInterface(koru::kProfilePanelInterface))
+                    : nullptr;
+  if (panel == profilePanel_ && profiles_) return;
+  profilePanel_ = panel;
+  // One list per page: the panel's view takes over from the one in memory.
+  profiles_ = std::make_unique<koru::ProfileListStore>(panel != nullptr ? panel->ListView() : ownListView_);
+  if (panel != nullptr) {
+    CPaintManagerUI::SilentFill silent(m_pManager);
+    panel->BindProfilePage(*this, kind_);
+    panel->SelectTab(functionPage_);
+  }
+}
+
+koru::ProfileListStore& CKestroUSBDevice::ProfileStore() {
+  if (!profiles_) profiles_ = std::make_unique<koru::ProfileListStore>(ownListView_);
+  return *profiles_;
+}
+
 void CKestroUSBDevice::SetProfilePaths() {
   const std::string folder = GetDataFolder();
   if (!folder.empty()) {
-    koru::MemoryListView view;
-    koru::ProfileListStore store(view);
+    koru::ProfileListStore& store = ProfileStore();
     store.SetDeviceKind(kind_);
     store.SetFolders(folder, GetDefaultTemplatePath());
+    // The list is read afresh (its view filled silently): another program
+    // instance or the user's files may have changed it.
+    CPaintManagerUI::SilentFill silent(m_pManager);
     if (store.InitProfileList() == koru::ProfileListResult::Done && !store.GetSelectedUuid().empty())
       profileName_ = store.GetSelectedUuid();
   }
@@ -576,8 +591,27 @@ int CKestroUSBDevice::ApplySelectedProfile(int screenWidth, int screenHeight) {
   std::vector<int> macros;
   CollectUsedMacros(macros);
   const int macroResult = DownloadMacros(macros);
-  DownloadKeyAssignments(0);
+  // Keys that play macros the device did not get would play nothing.
+  if (macroResult <= 0) DownloadKeyAssignments(0);
   return macroResult;
+}
+
+int CKestroUSBDevice::SwitchToSelectedProfile(int screenWidth, int screenHeight) {
+  koru::ProfileListStore& store = ProfileStore();
+  const int index = profilePanel_ != nullptr ? profilePanel_->ListView().SelectedIndex() : ownListView_.SelectedIndex();
+  if (index >= 0) store.SelectProfile(index, false);
+  return ApplySelectedProfile(screenWidth, screenHeight);
+}
+
+int CKestroUSBDevice::ResetSelectedProfile(int screenWidth, int screenHeight) {
+  if (ProfileStore().ResetProfile() != koru::ProfileListResult::Done) return 0;
+  return ApplySelectedProfile(screenWidth, screenHeight);
+}
+
+void CKestroUSBDevice::RestoreDefaults(int screenWidth, int screenHeight) {
+  ResetToDefaultProfile();
+  DownloadKeyAssignments(0);
+  WriteDeviceSettings(0, 0, 1, screenWidth, screenHeight);
 }
 
 void CKestroUSBDevice::SaveProfile() {

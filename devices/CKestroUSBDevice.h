@@ -23,11 +23,14 @@
 #include "devices/IKeyPanel.h"
 #include "devices/ILightPanel.h"
 #include "devices/IPanelPage.h"
+#include "devices/IProfilePanel.h"
 #include "devices/PageHandle.h"
 #include "devices/core/DeviceConnection.h"
 #include "devices/core/KeyboardNotification.h"
 #include "devices/core/LightingEngine.h"
 #include "devices/core/NotificationReader.h"
+#include "profiles/MemoryListView.h"
+#include "profiles/ProfileListStore.h"
 #include "profiles/ProfileRecords.h"
 #include "toolkit/core/CNotifyPump.h"
 #include "toolkit/layout/CHorizontalLayoutUI.h"
@@ -116,9 +119,17 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   int WriteCurrentSettings(int screenWidth, int screenHeight) override;
   // The profile the user selected, onto the device in the order the main
   // window follows: load, check macro numbers, show, settings (onboard
-  // profile 0), the macros the keys use, the key tables. The result is
-  // DownloadMacros's, for the main window's message.
+  // profile 0), the macros the keys use, the key tables (not when the macros
+  // did not fit: result > 0). The result is DownloadMacros's, for the main
+  // window's message.
   int ApplySelectedProfile(int screenWidth, int screenHeight);
+  // The list's selected profile (the panel's combo) recorded, then applied.
+  int SwitchToSelectedProfile(int screenWidth, int screenHeight);
+  // The selected profile back to the factory template, shown and applied.
+  int ResetSelectedProfile(int screenWidth, int screenHeight);
+  // "default_btn": the loaded profile's keys and values back to the factory's,
+  // the key tables and the settings to the device.
+  void RestoreDefaults(int screenWidth, int screenHeight);
   virtual void LoadNameLists();
   virtual int DecayRippleLevel(int light, int curve);
   virtual void SeedRippleFromTriggers();
@@ -131,6 +142,11 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   // The profile is the one the device's profile list selects; the list and
   // its first profile are made from the factory template when missing.
   virtual void SetProfilePaths();
+  // The device's profile list; its view is the profile panel's combo once the
+  // page is set up, a list in memory before and on pages without the panel.
+  koru::ProfileListStore* Profiles() override { return &ProfileStore(); }
+  koru::ProfileListStore& ProfileStore();
+  koru::IProfilePanel* ProfilePanel() const { return profilePanel_; }
   virtual std::string GetProfilePath() const;
   // Writes the loaded profile document (with the lighting set on the page) to its file.
   void SaveProfile() override;
@@ -335,7 +351,7 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   CControlUI* lightControl_ = nullptr;
   koru::ILightPanel* lightPanel_ = nullptr;
   koru::IKeyPanel* keyAssignmentPanel_ = nullptr;
-  CControlUI* profilePanel_ = nullptr;
+  koru::IProfilePanel* profilePanel_ = nullptr;
 
  private:
   koru::PageLife life_{this};
@@ -344,6 +360,7 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   // Finds the lighting panel and gives it the kind, the effect names and the page's values.
   void BindLightPanel();
   void BindKeyPanel();
+  void BindProfilePanel();
   CTabLayoutUI* FindTabLayout(std::string_view name);
 
   // Set-up and identity.
@@ -383,6 +400,8 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   std::atomic<bool> powerPolling_{true};
 
   std::unique_ptr<CBasicProfiledata> profile_;
+  koru::MemoryListView ownListView_;
+  std::unique_ptr<koru::ProfileListStore> profiles_;
   koru::CLightThread lightThread_;
   koru::CNotificationReader cableReader_;
   koru::CNotificationReader receiverReader_;

@@ -13,6 +13,7 @@
 
 namespace koru {
 class PageHandle;
+class ProfileListStore;
 }  // namespace koru
 
 // The names a device uses for its effects, areas and macros, as the kinds
@@ -92,6 +93,8 @@ class IPanelPage {
   // The macro list changed (made, renamed, deleted, imported): the page's name
   // lists, its key panel and its keys' texts follow.
   virtual void MacrosChanged() {}
+  // The page's profile list, whose view is the profile panel; null before the page is set up.
+  virtual ProfileListStore* Profiles() { return nullptr; }
   virtual void SetFunctionPage(int mode) = 0;
   virtual int GetFunctionPage() const = 0;
 

@@ -79,6 +79,9 @@ class DeviceWindowTest : public ::testing::Test {
     services.startWorkers = false;
     if (companionOptions) services.audioCompanion = *companionOptions;
     if (confirm) services.confirm = confirm;
+    services.tell = [this](std::string_view textId, std::optional<long long> number) {
+      told.push_back(std::string(textId) + (number ? " " + std::to_string(*number) : std::string()));
+    };
     window = std::make_unique<CMainWnd>(services);
     strip = std::make_unique<CDeviceStrip>(*window);
     window->SetDeviceStrip(strip.get());
@@ -122,6 +125,8 @@ class DeviceWindowTest : public ::testing::Test {
   std::optional<AudioCompanionOptions> companionOptions;
   // Set before SetUp: answers the routes' questions instead of the message box.
   std::function<bool(std::string_view)> confirm;
+  // What the window told the user (its text ids, with the number put in).
+  std::vector<std::string> told;
   koru::HeadlessWindowBackend* backend = nullptr;
   std::shared_ptr<koru::hid::VirtualHidBus> bus = std::make_shared<koru::hid::VirtualHidBus>();
   TempFolder temp;

@@ -163,6 +163,8 @@ TEST_P(MousePageTest, TheLastStageOnStaysOn) {
 TEST_P(MousePageTest, PollingGoesToTheMousePointerValuesOnlyToTheProfile) {
   ASSERT_NE(Connect(), nullptr);
   Click("system_Op_tab");
+  ASSERT_EQ(page->GetFunctionPage(), 4);
+  ASSERT_TRUE(Find("mouse_system_layout")->IsVisible());
   Click("polling_rate_option_1");
   EXPECT_EQ(Record()[ms::kPollingRate], 1);
   EXPECT_EQ(Saved("ReportStages")["StageActive"].asInt(), 1);

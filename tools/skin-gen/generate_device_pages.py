@@ -101,23 +101,9 @@ def lighting_panel():
 
 # The function tabs each kind offers until the profile panel holds them:
 # (option name, text id). Pages with one function have no tabs.
-FUNCTION_TABS = {
-    "keyboard": [("deng_Op_tab", "function_tab_light_text"), ("key_Op_tab", "function_tab_key_text"),
-                 ("macro_Op_tab", "function_tab_macro_text"), ("system_Op_tab", "function_tab_system_text")],
-    "mouse": [("deng_Op_tab", "function_tab_light_text"), ("key_Op_tab", "function_tab_key_text"),
-              ("macro_Op_tab", "function_tab_macro_text"), ("system_Op_tab", "function_tab_system_text"),
-              ("cursor_Op_tab", "function_tab_cursor_text"), ("shoot_Op_tab", "function_tab_shoot_text")],
-}
-
-
 def profile_strip(kind):
-    tabs = FUNCTION_TABS.get(kind, [])
-    if not tabs:
-        return '    <HorizontalLayout name="DeviceProfileItem" height="44" style="card" inset="12,6,12,6"/>  <!-- profile panel -->\n'
-    options = "".join('      <Option name="%s" group="function_tabs_%s" style="function_tab" text="%s"%s/>\n'
-                      % (name, kind, text, ' selected="true"' if i == 0 else "") for i, (name, text) in enumerate(tabs))
-    return ('    <HorizontalLayout name="DeviceProfileItem" height="44" style="card" inset="12,6,12,6" childpadding="6">'
-            '  <!-- profile panel; the function tabs meanwhile -->\n%s      <Control/>\n    </HorizontalLayout>\n' % options)
+    """The profile panel: its markup is its own file (DeviceProfile.xml)."""
+    return '    <DeviceProfileUI name="DeviceProfileItem" height="44" style="card" inset="12,6,12,6"/>  <!-- profile panel -->\n'
 
 
 def page(tag, page_name, picture, functions, extra="", kind=""):
