@@ -106,6 +106,8 @@ class IRouteTarget {
   virtual CMacroControlUI* MenuMacroPanel() { return nullptr; }
   // The audio companion's colour styles, in their window.
   virtual void OpenAudioStyles() {}
+  // The background chooser, dropped down below `anchor`.
+  virtual void OpenSkinFrame(CControlUI* /*anchor*/) {}
   virtual void ExitProgram() = 0;
   virtual void ShowAbout() = 0;
 };

@@ -60,9 +60,8 @@ TEST_F(MarkupTest, MainWindowHoldsEveryNamedControl) {
                              {"minbtn", DUI_CTR_BUTTON, true},
                              {"maxbtn", DUI_CTR_BUTTON, false},
                              {"restorebtn", DUI_CTR_BUTTON, false},
-                             // Hidden until the skin frame and the settings window exist.
-                             {"skinbtn", DUI_CTR_BUTTON, false},
-                             {"setbtn", DUI_CTR_BUTTON, false},
+                             {"skinbtn", DUI_CTR_BUTTON, true},
+                             {"setbtn", DUI_CTR_BUTTON, true},
                              {"gamemodebtn", DUI_CTR_BUTTON, false},
                              {"cloudbtn", DUI_CTR_BUTTON, false},
                              {"smarteyesbtn", DUI_CTR_BUTTON, false},
@@ -125,7 +124,7 @@ TEST_F(MarkupTest, AboutBoxAndTrayMenuNames) {
   ASSERT_TRUE(menu.Load("menu.xml", &tags)) << menu.GetLastError();
   ExpectControls(
       menu,
-      {{"setwnd_menu", DUI_CTR_BUTTON, false}, {"about_menu", DUI_CTR_BUTTON, true}, {"exit", DUI_CTR_BUTTON, true}});
+      {{"setwnd_menu", DUI_CTR_BUTTON, true}, {"about_menu", DUI_CTR_BUTTON, true}, {"exit", DUI_CTR_BUTTON, true}});
   // The items fill the menu's window exactly: no clipped last row, no gap.
   EXPECT_EQ(menu.Find("exit")->GetPos().bottom + 6, menu.Manager().GetClientSize().cy);
 }
@@ -294,6 +293,7 @@ TEST_F(MarkupTest, MacroRowMenuNames) {
   }
   commands.push_back("macro_action_edit");
   commands.push_back("about_menu");
+  commands.push_back("setwnd_menu");
   const UISize size = menu.Manager().GetClientSize();
   int bottom = 0;
   for (const std::string& command : commands) {
@@ -306,9 +306,8 @@ TEST_F(MarkupTest, MacroRowMenuNames) {
     EXPECT_EQ(rc.Intersect({0, 0, size.cx, size.cy}), rc) << command;
     bottom = std::max(bottom, rc.bottom);
   }
-  // Hidden until the settings window exists, as in the tray menu.
   ASSERT_NE(menu.Find("setwnd_menu"), nullptr);
-  EXPECT_FALSE(menu.Find("setwnd_menu")->IsVisible());
+  EXPECT_TRUE(menu.Find("setwnd_menu")->IsVisible());
   // The items fill the menu's window: no clipped last row, no gap.
   EXPECT_EQ(bottom + 6, size.cy);
 }
