@@ -764,6 +764,7 @@ void CMainWnd::StopKeyCapture() { StopCapture(); }
 
 void CMainWnd::ClosePopups() {
   CAuxiliaryWnd::CloseOpenDialogs();
+  if (HWND frame = CSkinFrame::OpenFrame()) ::PostMessage(frame, WM_CLOSE, 0, 0);
   for (HWND* popup : {&aboutBox_, &trayMenu_}) {
     if (*popup != nullptr && ::IsWindow(*popup)) ::PostMessage(*popup, WM_CLOSE, IDCANCEL, 0);
     *popup = nullptr;

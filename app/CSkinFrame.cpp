@@ -52,6 +52,9 @@ void ChooseFileAndPublish(const SkinFrameServices& services) {
   if (!CSkinFrame::StoreBackground(services.settingsPath, param)) koru::DebugOutput("skin: main.ini not written");
 }
 
+// The popup open on this thread: a new one replaces it.
+thread_local HWND openFrame = nullptr;
+
 }  // namespace
 
 SkinChangeSubject& SkinChanges() {
@@ -74,16 +77,21 @@ CSkinFrame::CSkinFrame(HWND owner, SkinFrameServices services) : owner_(owner), 
 }
 
 HWND CSkinFrame::Open(HWND owner, CControlUI* anchor, SkinFrameServices services) {
+  // One at a time: a second click on the button brings a fresh one.
+  if (openFrame != nullptr && ::IsWindow(openFrame)) ::SendMessage(openFrame, WM_CLOSE, 0, 0);
   auto* frame = new CSkinFrame(owner, std::move(services));
   // Owned by the main window, so the desktop places it with its parent (Wayland
   // places a window only relative to its parent).
-  const HWND hwnd = frame->Create(owner, "skinframe", WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
-                                  WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE);
+  const HWND hwnd =
+      frame->Create(owner, "skinframe", WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW | WS_EX_TOPMOST);
   if (hwnd == nullptr) return nullptr;  // deleted by its final message
+  openFrame = hwnd;
   if (anchor != nullptr) frame->Place(anchor->GetPos());
   frame->ShowWindow(true, true);
   return hwnd;
 }
+
+HWND CSkinFrame::OpenFrame() { return openFrame != nullptr && ::IsWindow(openFrame) ? openFrame : nullptr; }
 
 std::string CSkinFrame::DefaultSettingsPath() {
   const std::string folder = koru::UserDataFolder();
@@ -192,6 +200,7 @@ void CSkinFrame::ChooseCustomFile() {
 }
 
 void CSkinFrame::OnFinalMessage(HWND hWnd) {
+  if (openFrame == hWnd) openFrame = nullptr;
   WindowImplBase::OnFinalMessage(hWnd);
   delete this;
 }

@@ -27,6 +27,8 @@ class CSkinFrame : public WindowImplBase {
   // Opens the popup below `anchor` (a control of `owner`'s window), its right
   // edge on the anchor's; answers its window (null when it could not be made).
   static HWND Open(HWND owner, CControlUI* anchor, SkinFrameServices services = {});
+  // The open popup of this thread, or null.
+  static HWND OpenFrame();
 
   // "main.ini" in the user's data folder ("" without a home).
   static std::string DefaultSettingsPath();
