@@ -194,10 +194,17 @@ TEST_F(SkinFrameTest, ColourPictureAndResetReachTheWindowAndMainIni) {
   EXPECT_EQ(Kept("FLAGS"), "0");
   EXPECT_EQ(Kept("IMAGE"), "common/background.png");
 
-  // Anything else taking the focus ends the popup.
+  // Anything else taking the focus ends the popup, and so does the window
+  // manager's close; the program goes on.
   HeadlessWindowBackend::PeerOf(CSkinFrame::OpenFrame())->SetActive(false);
   Dispatch();
   EXPECT_EQ(CSkinFrame::OpenFrame(), nullptr);
+  ASSERT_NE(OpenFrame(), nullptr);
+  ::PostMessage(CSkinFrame::OpenFrame(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  Dispatch();
+  EXPECT_EQ(CSkinFrame::OpenFrame(), nullptr);
+  EXPECT_TRUE(::IsWindow(hwnd));
+  EXPECT_TRUE(window->IsVisible());
 }
 
 TEST_F(SkinFrameTest, OwnPictureIsCheckedAndChosenAfterThePopupWent) {
