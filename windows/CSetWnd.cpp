@@ -68,8 +68,7 @@ unsigned CSetWnd::Show(const Options& options) {
   OpenParams params;
   params.owner = options.mainWindow;
   params.title = "  ";
-  params.cx = kWidth;
-  params.cy = kHeight;
+  // The markup's size at the scale the window opens with (its owner's).
   params.dpi = options.dpi;
   if (!options.centred) {
     params.place = [main = options.mainWindow](CAuxiliaryWnd& set) {

@@ -290,6 +290,9 @@ TEST_F(SetWndTest, AnOutsideUpdaterTakesTheTickedItemsToTheEnd) {
 TEST_F(SetWndTest, OpensAtTheMainWindowsRightEdgeOrCentred) {
   for (int dpi : {96, 144}) {
     SCOPED_TRACE(dpi);
+    // The main window at the scale it asks for, as on a large monitor.
+    main->SetDPI(dpi);
+    DispatchPendingMessages();
     options.dpi = dpi;
     options.centred = false;
     UIRect placed;
