@@ -29,8 +29,9 @@ constexpr int kEnglish = 1;
 class SettingsWindowTest : public ScannedDeviceWindowTest {
  protected:
   // Runs `action` inside the settings window's modal loop, then closes it by
-  // the window manager; answers whether the window was open.
-  bool WithSettings(const std::function<void(CSetWnd&)>& action) {
+  // the window manager; answers whether the window was open. `open` is what
+  // the user does to open it (null: the caption's button).
+  bool WithSettings(const std::function<void(CSetWnd&)>& action, const std::function<void()>& open = {}) {
     bool opened = false;
     window->GetPaintManager().PostTask([&] {
       auto* settings = dynamic_cast<CSetWnd*>(WindowFromHandle(CSetWnd::OpenWindow()));
@@ -39,7 +40,11 @@ class SettingsWindowTest : public ScannedDeviceWindowTest {
       action(*settings);
       if (::IsWindow(settings->GetHWND())) ::PostMessage(settings->GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0);
     });
-    EXPECT_TRUE(HeadlessWindowBackend::PeerOf(hwnd)->ClickControl("setbtn"));
+    if (open) {
+      open();
+    } else {
+      EXPECT_TRUE(HeadlessWindowBackend::PeerOf(hwnd)->ClickControl("setbtn"));
+    }
     Dispatch();
     return opened;
   }
@@ -78,6 +83,21 @@ TEST_F(SettingsWindowTest, ListsTheProgramAndTheConnectedDeviceAtTheRightEdge) {
   EXPECT_EQ(CSetWnd::OpenWindow(), nullptr);
   EXPECT_TRUE(::IsWindow(hwnd)) << "closing the settings ends only them";
   EXPECT_TRUE(window->IsVisible());
+}
+
+TEST_F(SettingsWindowTest, TheOpenRequestCentresItAndOnlyOneOpens) {
+  ShowAfterFirstPass();
+  const UIRect main = window->GetWindowRect();
+  ASSERT_TRUE(WithSettings(
+      [&](CSetWnd& settings) {
+        const UIRect rc = settings.GetWindowRect();
+        EXPECT_NEAR((rc.left + rc.right) / 2, (main.left + main.right) / 2, 1);
+        EXPECT_NEAR((rc.top + rc.bottom) / 2, (main.top + main.bottom) / 2, 1);
+        const HWND first = settings.GetHWND();
+        ::SendMessage(hwnd, kOpenSettings, 0, 0);
+        EXPECT_EQ(CSetWnd::OpenWindow(), first) << "no second window";
+      },
+      [this] { ::PostMessage(hwnd, kOpenSettings, 0, 0); }));
 }
 
 TEST_F(SettingsWindowTest, SwitchingTheLanguageReTextsEveryWindowSetsTheFontsAndStoresTheChoice) {
