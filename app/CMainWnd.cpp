@@ -18,6 +18,7 @@
 #include "profiles/ProfileFolders.h"
 #include "toolkit/controls/CButtonUI.h"
 #include "toolkit/core/CControlUI.h"
+#include "toolkit/core/CRenderEngine.h"
 #include "toolkit/window/CMenuWnd.h"
 #include "toolkit/window/MessageLoop.h"
 #include "toolkit/window/WindowRegistry.h"
@@ -188,7 +189,9 @@ void CMainWnd::InitWindow() {
   if (const std::optional<SkinChangedParam> kept =
           CSkinFrame::StoredBackground(services_.skinFrame.settingsPath.empty() ? CSkinFrame::DefaultSettingsPath()
                                                                                 : services_.skinFrame.settingsPath)) {
-    if (kept->isColour || m_pm.GetImageEx(kept->image) != nullptr) OnSkinChanged(*kept);
+    if (kept->isColour || m_pm.GetImageEx(CRenderEngine::ParseImageString(kept->image).file) != nullptr) {
+      OnSkinChanged(*kept);
+    }
   }
 }
 

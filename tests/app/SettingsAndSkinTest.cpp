@@ -265,6 +265,12 @@ TEST_F(SkinFrameTest, TheBackgroundIsKeptAcrossARestart) {
       {"a colour", [this] { Click("skin_color"), Click(Nth("skin_color_btn", 3)); }, 0xFF0E2A31, ""},
       {"a picture", [this] { Click(Nth("skin_image_btn", 2)); }, 0, "common/skin/graphite.svg"},
       {"the default", [this] { Click("skin_reset"); }, 0xFF0B0E13, "common/background.png"},
+      {"a picture that is gone since",
+       [this] {
+         Click(Nth("skin_image_btn", 1));
+         CSkinFrame::StoreBackground(CSkinFrame::DefaultSettingsPath(), {false, 0, (folder / "gone.png").string()});
+       },
+       0xFF0B0E13, "common/background.png"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
