@@ -1,6 +1,7 @@
 #include "app/CMainWnd.h"
 
 #include <QDBusConnection>
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -17,17 +18,20 @@
 #include "platform/DebugOutput.h"
 #include "platform/KnownFolders.h"
 #include "platform/RegisteredMessages.h"
+#include "platform/hid/HidBackend.h"
 #include "platform/qt/MessageClient.h"
 #include "platform/qt/SettingsStore.h"
 #include "profiles/ProfileFolders.h"
 #include "toolkit/controls/CButtonUI.h"
 #include "toolkit/core/CControlUI.h"
+#include "toolkit/core/CRenderEngine.h"
 #include "toolkit/window/CMenuWnd.h"
 #include "toolkit/window/MessageLoop.h"
 #include "toolkit/window/WindowRegistry.h"
 #include "windows/CAuxiliaryWnd.h"
 #include "windows/CMsgWnd.h"
 #include "windows/CMusicWnd.h"
+#include "windows/CSetWnd.h"
 
 using namespace mainwnd;
 
@@ -193,6 +197,28 @@ void CMainWnd::InitWindow() {
   SetIcon("IMG_APP_ICON");
   tray_.CreateTrayIcon(GetHWND(), "IMG_TRAY_ICON", "KORU7315", kTrayCallback);
   tray_.SetShowIcon();
+  SkinChanges().Subscribe(this);
+  // The background chosen last time, when it still loads.
+  if (const std::optional<SkinChangedParam> kept =
+          CSkinFrame::StoredBackground(services_.skinFrame.settingsPath.empty() ? CSkinFrame::DefaultSettingsPath()
+                                                                                : services_.skinFrame.settingsPath)) {
+    if (kept->isColour || m_pm.GetImageEx(CRenderEngine::ParseImageString(kept->image).file) != nullptr) {
+      OnSkinChanged(*kept);
+    }
+  }
+}
+
+int CMainWnd::OnSkinChanged(SkinChangedParam param) {
+  CControlUI* root = m_pm.FindControl("root");
+  if (root == nullptr) return 1;
+  if (param.isColour) {
+    root->SetBkColor(param.colour);
+    root->SetBkImage("");
+  } else {
+    root->SetBkColor(0);
+    root->SetBkImage(param.image);
+  }
+  return 1;
 }
 
 void CMainWnd::StartSequence() {
@@ -284,7 +310,67 @@ void CMainWnd::JoinSynchronisedLighting(IDevicePage& page) {
   if (koru::StopEvent* stop = workers_.StopOf(CWorkerThreads::kSyncLightingSlot)) stop->Wake();
 }
 
-void CMainWnd::OpenSettings() { SendMessage(kOpenSettings); }
+void CMainWnd::OpenSettings() { ShowSettingsWindow(false); }
+
+void CMainWnd::OpenSkinFrame(CControlUI* anchor) { CSkinFrame::Open(GetHWND(), anchor, services_.skinFrame); }
+
+std::vector<std::pair<std::string, std::string>> CMainWnd::InstalledVersions() const {
+  // The language texts of the firmware list's device rows (mouse, keyboard, mouse pad).
+  static constexpr std::array<std::string_view, kModelRowCount - 1> kDeviceTexts = {
+      "ms_device_name_text", "kb_device_name_text", "hard_mp_device_name_text"};
+  std::vector<std::pair<std::string, std::string>> rows;
+  rows.emplace_back("update_program_name_text", "V" + koru::InstalledDisplayVersion(*services_.settings));
+  std::vector<koru::hid::InterfaceInfo> present;
+  koru::hid::EnumerateAll(present);
+  const auto versionOf = [&](const std::string& path) -> std::optional<std::uint16_t> {
+    for (const koru::hid::InterfaceInfo& info : present) {
+      if (info.path == path) return info.versionNumber;
+    }
+    return std::nullopt;
+  };
+  std::array<std::uint16_t, kModelRowCount> versions{};
+  std::array<bool, kModelRowCount> byCable{};
+  // The slot list is the interface table in its order.
+  const std::vector<InterfaceSlot> table = slots_.Snapshot();
+  for (int row = 0; row < int(table.size()); ++row) {
+    const InterfaceSlot& slot = table[std::size_t(row)];
+    if (slot.path.empty()) continue;
+    const std::optional<std::uint16_t> version = versionOf(slot.path);
+    const int model = FindModelOfInterfaceRow(row);
+    if (!version || *version == 0 || model < 0 || model >= int(kDeviceTexts.size())) continue;
+    // The path in use: the cable's when both are there.
+    const bool cable = slot.kind != kKindKeyboardReceiver && slot.kind != kKindMouseReceiver;
+    if (versions[std::size_t(model)] != 0 && byCable[std::size_t(model)] && !cable) continue;
+    versions[std::size_t(model)] = *version;
+    byCable[std::size_t(model)] = cable;
+  }
+  for (std::size_t model = 0; model < kDeviceTexts.size(); ++model) {
+    if (versions[model] == 0) continue;
+    char text[16];
+    std::snprintf(text, sizeof text, "V%X.%02X", unsigned(versions[model] >> 8), unsigned(versions[model] & 0xFF));
+    rows.emplace_back(std::string(kDeviceTexts[model]), text);
+  }
+  return rows;
+}
+
+void CMainWnd::ShowSettingsWindow(bool centred) {
+  if (CSetWnd::OpenWindow() != nullptr) return;
+  CSetWnd::Options options;
+  options.mainWindow = GetHWND();
+  options.dpi = m_pm.GetDPI();
+  options.currentLanguage = language_->CurrentIndex();
+  const std::vector<LanguageEntry> entries = ReadLanguageConfig(services_.languageConfigPath);
+  for (int i = 0; i < int(entries.size()); ++i) {
+    if (CLanguageSwitch::Ships(entries[std::size_t(i)]))
+      options.languages.push_back({i, entries[std::size_t(i)].textId});
+  }
+  for (auto& [textId, version] : InstalledVersions()) options.rows.push_back({textId, version});
+  // From the tray the window is hidden: the settings come up on their own, centred.
+  options.centred = centred || !IsVisible();
+  options.updateTimePath = services_.updateTimePath;
+  options.now = services_.now;
+  CSetWnd::Show(options);
+}
 
 void CMainWnd::CloseDataFolderWarning() {
   if (CControlUI* bar = m_pm.FindControl("data_folder_warning")) bar->SetVisible(false);
@@ -382,7 +468,11 @@ LRESULT CMainWnd::HandleCustomMessage(unsigned message, WPARAM wParam, LPARAM lP
     OnShowRequest(wParam, lParam);
     return 0;
   }
-  if (message == r.updateProgress) return 0;  // for the settings window, when it is open
+  if (message == r.updateProgress) {
+    // The outside updater's progress belongs to the settings window, when it is open.
+    if (HWND settings = CSetWnd::OpenWindow()) ::PostMessage(settings, message, wParam, lParam);
+    return 0;
+  }
   if (message == r.lightControlRequest) {
     lighting_.SetByRequest(wParam, lParam);
     return 0;
@@ -434,7 +524,7 @@ LRESULT CMainWnd::HandleGatedMessage(unsigned message, WPARAM wParam, LPARAM lPa
       HandleSlotEvent({SlotEventKind::Detached, int(wParam)});
       return 0;
     case kOpenSettings:
-      Trace("settings window requested");
+      ShowSettingsWindow(true);
       return 0;
     case kClearUpdateBadge:
       if (CControlUI* badge = m_pm.FindControl("setbtn")) badge->SetForeImage("");
@@ -455,6 +545,7 @@ LRESULT CMainWnd::HandleGatedMessage(unsigned message, WPARAM wParam, LPARAM lPa
     case kLanguageChanged:
       language_->ApplyLanguage(int(wParam), &m_pm);
       CAuxiliaryWnd::NotifyLanguageChanged(wParam);
+      if (aboutBox_ != nullptr && ::IsWindow(aboutBox_)) ::SendMessage(aboutBox_, kLanguageChanged, wParam, 0);
       for (IDevicePage* page : pages_.All()) page->LanguageChanged();
       ShowLightingLabel(lighting_.IsOn());
       m_pm.NeedUpdate();
@@ -690,6 +781,7 @@ void CMainWnd::StopKeyCapture() { StopCapture(); }
 
 void CMainWnd::ClosePopups() {
   CAuxiliaryWnd::CloseOpenDialogs();
+  if (HWND frame = CSkinFrame::OpenFrame()) ::PostMessage(frame, WM_CLOSE, 0, 0);
   for (HWND* popup : {&aboutBox_, &trayMenu_}) {
     if (*popup != nullptr && ::IsWindow(*popup)) ::PostMessage(*popup, WM_CLOSE, IDCANCEL, 0);
     *popup = nullptr;

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 
 #include "app/AudioCompanion.h"
 #include "app/CDeviceHook.h"
+#include "app/CSkinFrame.h"
 #include "app/ControlRoutes.h"
 #include "app/DeviceMessageGate.h"
 #include "app/DevicePageLists.h"
@@ -65,12 +67,18 @@ struct MainWndServices {
   bool startInTray = false;
   // The audio companion; its stop commands go through sendToCompanion.
   AudioCompanionOptions audioCompanion;
+  // The background chooser's file dialog and settings file.
+  SkinFrameServices skinFrame;
+  // The settings window's "updatetime.config" (empty: the user's data folder) and clock.
+  std::string updateTimePath;
+  std::function<std::time_t()> now;
 };
 
 class CMainWnd : public WindowImplBase,
                  public IQueryControlText,
                  public IDeviceEventSink,
                  public koru::IExternalMessageSink,
+                 public SkinChangeReceiver,
                  private routes::IRouteTarget {
  public:
   explicit CMainWnd(MainWndServices services = {});
@@ -130,6 +138,11 @@ class CMainWnd : public WindowImplBase,
   void OnInterfaceRefused(const std::string& path) override;
   // koru::IExternalMessageSink (the thread that runs the loop)
   std::int64_t OnExternalMessage(const koru::ExternalMessage& message) override;
+  // SkinChangeReceiver: the background the skin frame chose.
+  int OnSkinChanged(SkinChangedParam param) override;
+  // The settings window's rows: the program's version and each connected
+  // device's firmware version, by the catalogue's firmware list.
+  std::vector<std::pair<std::string, std::string>> InstalledVersions() const;
 
  protected:
   std::string GetWindowClassName() const override { return "MainWnd"; }
@@ -166,6 +179,9 @@ class CMainWnd : public WindowImplBase,
   void ArmProfileSwitch(IDevicePage& page) override;
   void ResetProfile(IDevicePage& page) override;
   void RestoreDefaults(IDevicePage& page) override;
+  void OpenSkinFrame(CControlUI* anchor) override;
+  // Centred, or at the window's right edge (the caption button's place).
+  void ShowSettingsWindow(bool centred);
   CMacroControlUI* MenuMacroPanel() override;
   void StopCapture();
   // The device tabs and their arrows, off while a macro records.

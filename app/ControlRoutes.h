@@ -114,6 +114,8 @@ class IRouteTarget {
   virtual void ResetProfile(IDevicePage& /*page*/) {}
   // "default_btn": the page's keys and values back to the factory's (confirmed already).
   virtual void RestoreDefaults(IDevicePage& /*page*/) {}
+  // The background chooser, dropped down below `anchor`.
+  virtual void OpenSkinFrame(CControlUI* /*anchor*/) {}
   virtual void ExitProgram() = 0;
   virtual void ShowAbout() = 0;
 };

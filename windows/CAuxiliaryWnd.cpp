@@ -72,7 +72,11 @@ unsigned CAuxiliaryWnd::RunModal(std::unique_ptr<CAuxiliaryWnd> dialog, const Op
   OpenDialogs()[kind] = hwnd;
   if (prepare) prepare();
   window->ApplyDpi(params.dpi);
-  window->CenterWindow();
+  if (params.place) {
+    params.place(*window);
+  } else {
+    window->CenterWindow();
+  }
   // `window` may be deleted once the loop has run: only the handles are used afterwards.
   const unsigned result = window->ShowModal();
   // A quit request ends the loop with the dialog still open; it must not outlive the question.

@@ -46,6 +46,8 @@ class CAuxiliaryWnd : public WindowImplBase {
     int cx = CW_USEDEFAULT;  // device pixels; the default is the markup's size
     int cy = CW_USEDEFAULT;
     int dpi = kDefaultDpi;
+    // Places the window once it has its size; null centres it on the owner.
+    std::function<void(CAuxiliaryWnd&)> place;
   };
   // Creates `dialog` owned by params.owner, lets `prepare` fill it in, applies
   // the DPI, centres it on the owner and runs it modally. Answers the result it

@@ -50,7 +50,10 @@ TEST_F(LanguageTest, ProgramTextsExist) {
         "Key_Set", "close_text", "com_key_nothing", "light_custom_group_0_text", "light_custom_group_3_text",
         // The macro editor's: names of mouse moves and the recorder's hints.
         "mouse_move_to_left_text", "mouse_move_to_right_text", "mouse_move_to_up_text", "mouse_move_to_down_text",
-        "macro_scope_window_text", "macro_scope_everywhere_text", "macro_capture_failed_text"}) {
+        "macro_scope_window_text", "macro_scope_everywhere_text", "macro_capture_failed_text",
+        // The settings window's states and rows.
+        "GetUpdateInfoText", "HaveUpdateInfoText", "NoUpdateInfoText", "ISUpdateINGText", "UpdateIsLastText",
+        "update_program_name_text"}) {
     EXPECT_TRUE(texts.count(id)) << id;
   }
 }

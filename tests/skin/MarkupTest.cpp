@@ -60,9 +60,8 @@ TEST_F(MarkupTest, MainWindowHoldsEveryNamedControl) {
                              {"minbtn", DUI_CTR_BUTTON, true},
                              {"maxbtn", DUI_CTR_BUTTON, false},
                              {"restorebtn", DUI_CTR_BUTTON, false},
-                             // Hidden until the skin frame and the settings window exist.
-                             {"skinbtn", DUI_CTR_BUTTON, false},
-                             {"setbtn", DUI_CTR_BUTTON, false},
+                             {"skinbtn", DUI_CTR_BUTTON, true},
+                             {"setbtn", DUI_CTR_BUTTON, true},
                              {"gamemodebtn", DUI_CTR_BUTTON, false},
                              {"cloudbtn", DUI_CTR_BUTTON, false},
                              {"smarteyesbtn", DUI_CTR_BUTTON, false},
@@ -125,7 +124,7 @@ TEST_F(MarkupTest, AboutBoxAndTrayMenuNames) {
   ASSERT_TRUE(menu.Load("menu.xml", &tags)) << menu.GetLastError();
   ExpectControls(
       menu,
-      {{"setwnd_menu", DUI_CTR_BUTTON, false}, {"about_menu", DUI_CTR_BUTTON, true}, {"exit", DUI_CTR_BUTTON, true}});
+      {{"setwnd_menu", DUI_CTR_BUTTON, true}, {"about_menu", DUI_CTR_BUTTON, true}, {"exit", DUI_CTR_BUTTON, true}});
   // The items fill the menu's window exactly: no clipped last row, no gap.
   EXPECT_EQ(menu.Find("exit")->GetPos().bottom + 6, menu.Manager().GetClientSize().cy);
 }
@@ -138,6 +137,65 @@ TEST_F(MarkupTest, MessageBoxNames) {
                        {"confirm_btn", DUI_CTR_BUTTON, true},
                        {"cancel_btn", DUI_CTR_BUTTON, true},
                        {"closebtn", DUI_CTR_BUTTON, true}});
+}
+
+// The progress ring is a control of the program's: a plain progress bar stands in for it here.
+class RingTags : public IDialogBuilderCallback {
+ public:
+  CControlUI* CreateControl(std::string_view tag) override {
+    return tag == "CircleProgress" ? new CProgressUI : nullptr;
+  }
+};
+
+TEST_F(MarkupTest, SettingsWindowAndSkinFrameNames) {
+  HeadlessWindow main;
+  ASSERT_TRUE(main.Load("XML_MAIN")) << main.GetLastError();
+  RingTags tags;
+  HeadlessWindow settings;
+  ASSERT_TRUE(settings.Load("XML/setwnd.xml", &tags)) << settings.GetLastError();
+  EXPECT_EQ(settings.Manager().GetClientSize(), (UISize{630, 500}));
+  ExpectPanelControls(settings, {{"closebtn", DUI_CTR_BUTTON, true},
+                                 {"laterbtn", DUI_CTR_BUTTON, true},
+                                 {"minbtn", DUI_CTR_BUTTON, false},
+                                 {"maxbtn", DUI_CTR_BUTTON, false},
+                                 {"restorebtn", DUI_CTR_BUTTON, false},
+                                 {"menubtn", DUI_CTR_BUTTON, false},
+                                 {"homepage_btn", DUI_CTR_BUTTON, false},
+                                 {"Language_combox_info", DUI_CTR_COMBO, true},
+                                 {"device_update_list_info", DUI_CTR_LIST, true},
+                                 {"update_fw_and_ap", DUI_CTR_BUTTON, false},
+                                 {"get_update_tab_layout", DUI_CTR_TABLAYOUT, true},
+                                 {"update_OK_btn", DUI_CTR_BUTTON, true},
+                                 {"set_in_update_wnd_btn", DUI_CTR_BUTTON, true},
+                                 {"update_tishi_layout", DUI_CTR_HORIZONTALLAYOUT, true},
+                                 {"update_status_ring", DUI_CTR_PROGRESS, false},
+                                 {"update_status_image", "Control", true},
+                                 {"Update_Status_text", DUI_CTR_LABEL, true}});
+
+  HeadlessWindow frame;
+  ASSERT_TRUE(frame.Load("XML/skin.xml")) << frame.GetLastError();
+  ExpectPanelControls(frame, {{"skin_image", DUI_CTR_BUTTON, true},
+                              {"skin_color", DUI_CTR_BUTTON, true},
+                              {"skin_tab", DUI_CTR_TABLAYOUT, true},
+                              {"skin_reset", DUI_CTR_BUTTON, true},
+                              {"skin_Custom", DUI_CTR_BUTTON, true}});
+  // Every picture button names a picture that loads, every swatch is a colour.
+  int pictures = 0;
+  int colours = 0;
+  frame.Manager().GetRoot()->FindControl(
+      [&](CControlUI* c) -> CControlUI* {
+        if (c->GetName() == "skin_image_btn") {
+          ++pictures;
+          EXPECT_NE(frame.Manager().GetImageEx(c->GetUserData()), nullptr) << c->GetUserData();
+        } else if (c->GetName() == "skin_color_btn") {
+          ++colours;
+          EXPECT_EQ(c->GetBkColor() >> 24, 0xFFu) << "an opaque colour";
+        }
+        return nullptr;
+      },
+      UIFIND_ALL);
+  EXPECT_GT(pictures, 0);
+  EXPECT_GT(colours, 0);
 }
 
 TEST_F(MarkupTest, DeviceTabItemAndPowerIndicatorNames) {
@@ -294,6 +352,7 @@ TEST_F(MarkupTest, MacroRowMenuNames) {
   }
   commands.push_back("macro_action_edit");
   commands.push_back("about_menu");
+  commands.push_back("setwnd_menu");
   const UISize size = menu.Manager().GetClientSize();
   int bottom = 0;
   for (const std::string& command : commands) {
@@ -306,9 +365,8 @@ TEST_F(MarkupTest, MacroRowMenuNames) {
     EXPECT_EQ(rc.Intersect({0, 0, size.cx, size.cy}), rc) << command;
     bottom = std::max(bottom, rc.bottom);
   }
-  // Hidden until the settings window exists, as in the tray menu.
   ASSERT_NE(menu.Find("setwnd_menu"), nullptr);
-  EXPECT_FALSE(menu.Find("setwnd_menu")->IsVisible());
+  EXPECT_TRUE(menu.Find("setwnd_menu")->IsVisible());
   // The items fill the menu's window: no clipped last row, no gap.
   EXPECT_EQ(bottom + 6, size.cy);
 }

@@ -49,6 +49,8 @@ const std::vector<std::string>& MarkupFiles() {
       "XML/AboutWnd.xml",
       "XML/MsgWnd.xml",
       "XML/music.xml",
+      "XML/setwnd.xml",
+      "XML/skin.xml",
       "menu.xml",
       "XML/CustomControlXML/DeviceOption.xml",
       "XML/CustomControlXML/MpDevicePower.xml",

@@ -320,7 +320,19 @@ void QtWindowWidget::closeEvent(QCloseEvent* event) {
 }
 
 QtWindowPeer::QtWindowPeer(IWindowSite& site, const WindowCreateParams& params)
-    : m_widget(new QtWindowWidget(site, params)) {}
+    : m_widget(new QtWindowWidget(site, params)) {
+  // An owned window is its owner's transient: the desktop stacks it with its
+  // owner, and one that places windows only relative to a parent (Wayland)
+  // can place it at all.
+  CWindowWnd* owner = params.owner != nullptr ? WindowFromHandle(params.owner) : nullptr;
+  auto* ownerPeer = owner != nullptr ? dynamic_cast<QtWindowPeer*>(owner->Peer()) : nullptr;
+  if (ownerPeer == nullptr) return;
+  m_widget->winId();
+  ownerPeer->m_widget->winId();
+  if (m_widget->windowHandle() != nullptr && ownerPeer->m_widget->windowHandle() != nullptr) {
+    m_widget->windowHandle()->setTransientParent(ownerPeer->m_widget->windowHandle());
+  }
+}
 
 QtWindowPeer::~QtWindowPeer() {
   if (m_toolTipShown) QToolTip::hideText();

@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -204,6 +205,18 @@ TEST(QtHostSmokeTest, SampleWindowShowsOnXvfbAndItsCloseButtonWorks) {
     EXPECT_EQ(heard[3].code, 0x113);
     EXPECT_TRUE(tab.isAccepted()) << "consumed";
     window->GetPaintManager().SetRawInputFilter(nullptr);
+  }
+
+  {
+    // An owned window is its owner's transient, so the desktop places it with its owner.
+    auto* popup = new SampleWindow;
+    ASSERT_TRUE(popup->Create(hwnd, "popup", WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST));
+    auto* popupPeer = dynamic_cast<koru::QtWindowPeer*>(popup->Peer());
+    ASSERT_NE(popupPeer, nullptr);
+    ASSERT_NE(popupPeer->Widget()->windowHandle(), nullptr);
+    EXPECT_EQ(popupPeer->Widget()->windowHandle()->transientParent(), widget->windowHandle());
+    popup->DestroyWindow();
+    delete popup;
   }
 
   // A click on "closebtn" through Qt's mouse events closes and deletes the window.
