@@ -12,6 +12,7 @@
 #include "profiles/ProfileRecords.h"
 
 namespace koru {
+class IHeadsetAudio;
 class PageHandle;
 }  // namespace koru
 
@@ -92,6 +93,9 @@ class IPanelPage {
   // The macro list changed (made, renamed, deleted, imported): the page's name
   // lists, its key panel and its keys' texts follow.
   virtual void MacrosChanged() {}
+  // ---- Sound: the headset's equaliser, microphone and voice changer; null for the other kinds.
+  virtual IHeadsetAudio* HeadsetAudio() { return nullptr; }
+
   virtual void SetFunctionPage(int mode) = 0;
   virtual int GetFunctionPage() const = 0;
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/DebugOutput.h"
+
 namespace koru::sim {
 
 using audio::AudioDevice;
@@ -128,7 +130,10 @@ std::string SimulatedAudioBackend::Value(Flow flow, std::string_view property) c
   return it != store->end() ? it->second.text : std::string();
 }
 
-void SimulatedAudioBackend::Log(std::string line) { calls_.push_back(std::move(line)); }
+void SimulatedAudioBackend::Log(std::string line) {
+  DebugOutput("simulated headset sound: " + line);
+  calls_.push_back(std::move(line));
+}
 
 AudioResult SimulatedAudioBackend::Open(const audio::HeadsetLocation& headset) {
   std::lock_guard lock(mutex_);

@@ -105,6 +105,8 @@ FUNCTION_TABS = {
     "keyboard": [("deng_Op_tab", "function_tab_light_text"), ("key_Op_tab", "function_tab_key_text"),
                  ("macro_Op_tab", "function_tab_macro_text"), ("system_Op_tab", "function_tab_system_text")],
     "mouse": [("deng_Op_tab", "function_tab_light_text"), ("macro_Op_tab", "function_tab_macro_text")],
+    "headset": [("deng_Op_tab", "function_tab_light_text"), ("6533_voice_Op_tab", "function_tab_equaliser_text"),
+                ("magic_Op_tab", "function_tab_voice_text"), ("Virtual7.1_Op_tab", "function_tab_surround_text")],
 }
 
 
@@ -531,12 +533,12 @@ def headset():
     panel = select_panel("hs6533_device_key_light", (w, h), "device/headset/headset.svg", "".join(buttons))
     functions = ('      <TabLayout name="device_key_function_switch">\n'
                  + lighting_panel()
-                 + placeholder("Voice6533ControlItem", "equaliser and microphone")
-                 + placeholder("MagicControlItem", "voice effects")
+                 + '        <Voice6533SetControlUI name="Voice6533ControlItem" style="card" inset="14,6,14,6"/>\n'
+                 + '        <MagicSetControlUI name="MagicControlItem" style="card" inset="14,6,14,6"/>\n'
                  + '      </TabLayout>\n'
-                 + placeholder("hs6533_virtual_layout", "virtual surround"))
+                 + '      <VirtualSetControlUI name="hs6533_virtual_layout"/>\n')
     write("XML/DeviceXml/hs6533device.xml",
-          page("KestroHS6533Device", "hs6533_device_page", picture_row(panel), functions))
+          page("KestroHS6533Device", "hs6533_device_page", picture_row(panel), functions, kind="headset"))
     return len(buttons)
 
 
