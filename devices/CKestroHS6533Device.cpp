@@ -28,7 +28,8 @@ std::unique_ptr<CBasicProfiledata> CKestroHS6533Device::MakeProfile() const {
 
 void CKestroHS6533Device::SyncWithDevice() {
   const InterfaceSlot& record = GetDeviceRecord();
-  audio_.Start({record.vendorId, record.productId, {}});
+  // The sound card sits on the same USB device as the HID interface.
+  audio_.Start({record.vendorId, record.productId, Connection().Channel().CableEndpoint().GetDevicePath()});
   CKestroUSBDevice::SyncWithDevice();
 }
 
