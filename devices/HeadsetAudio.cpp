@@ -17,7 +17,6 @@ namespace {
 
 constexpr std::string_view kVoiceItem = "Voice6533ControlItem";
 constexpr std::string_view kMagicItem = "MagicControlItem";
-constexpr std::string_view kSurroundNote = "virtual_surround_unavailable";
 
 // Custom preset names are compared without regard to case (ASCII letters).
 bool SameName(std::string_view a, std::string_view b) {
@@ -51,7 +50,6 @@ void HeadsetAudio::BindPanels() {
     magicPanel_ = control != nullptr ? static_cast<IMagicPanel*>(control->GetInterface(kMagicPanelInterface)) : nullptr;
     if (magicPanel_ != nullptr) magicPanel_->BindMagicPage(*host_.page, host_.kind);
   }
-  if (surroundNote_ == nullptr) surroundNote_ = host_.find(kSurroundNote);
 }
 
 void HeadsetAudio::Start(const audio::HeadsetLocation& headset) {
@@ -103,7 +101,6 @@ void HeadsetAudio::Refresh() {
     magicPanel_->ShowEnabled(stages_.magicEnable != 0);
     magicPanel_->ShowVoice(stages_.magicType);
   }
-  if (surroundNote_ != nullptr) surroundNote_->SetVisible(!availability.surround);
 }
 
 bool HeadsetAudio::Took(WriteResult result) {

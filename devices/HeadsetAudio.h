@@ -79,7 +79,6 @@ class HeadsetAudio final : public IHeadsetAudio {
   bool readPending_ = false;
   IVoicePanel* voicePanel_ = nullptr;
   IMagicPanel* magicPanel_ = nullptr;
-  CControlUI* surroundNote_ = nullptr;
 
   HeadsetSystemSetStages stages_;
   audio::Bands bands_{};

@@ -299,12 +299,13 @@ TEST_F(HeadsetSoundTest, MissingFeaturesAreShownUnavailable) {
   Click("6533_eq_option_4");
   EXPECT_EQ(Stage("EqType"), 4);
   for (const std::string& call : card->Calls()) EXPECT_EQ(call.find("EQ_"), std::string::npos) << call;
-  EXPECT_TRUE(Find("virtual_surround_unavailable") != nullptr);
+  Click("Virtual7.1_Op_tab");
+  EXPECT_TRUE(Find("virtual_surround_unavailable")->IsVisible());
 }
 
 // Filling the panels never reaches their handlers: connecting writes nothing to the card.
 TEST_F(HeadsetSoundTest, FillingThePanelsWritesNothing) {
-  ASSERT_NE(Connect([](SimulatedAudioBackend& c) { c.FailReads("Enable_EQ_GFX", false); },
+  ASSERT_NE(Connect({},
                     [](Json::Value& section) {
                       section["SystemSetStages"]["EqType"] = 7;
                       section["SystemSetStages"]["MagicEnable"] = 1;
