@@ -53,10 +53,7 @@ void HeadsetAudio::BindPanels() {
 }
 
 void HeadsetAudio::Start(const audio::HeadsetLocation& headset) {
-  if (bridge_->IsOn()) {
-    readPending_ = true;
-    return;
-  }
+  // A card found afresh at every connection: a replugged headset's card may have another number.
   bridge_ = std::make_unique<audio::AudioBridge>(audio::MakeAudioBackend(headset));
   if (!bridge_->StartUp(headset))
     DebugOutput("headset: its sound card was not found; the sound settings stay as saved");
