@@ -26,6 +26,7 @@
 
 namespace {
 
+using koru::audio::AudioDevice;
 using koru::audio::Flow;
 using koru::sim::SimulatedAudioBackend;
 
@@ -315,6 +316,34 @@ TEST_F(HeadsetSoundTest, FillingThePanelsWritesNothing) {
   Click(kVoiceTab);
   for (const std::string& call : card->Calls()) EXPECT_FALSE(call.starts_with("write")) << call;
   EXPECT_TRUE(Selected("6533_eq_option_7"));
+}
+
+// A replugged headset's card is opened afresh and read again; its values win
+// over what the page showed before.
+TEST_F(HeadsetSoundTest, AReplugOpensTheCardAgain) {
+  ASSERT_NE(Connect(), nullptr);
+  auto device = devices.back();
+  device->UnplugCable();
+  card->SetPresent(false);
+  Scan();
+  card->SetPresent(true);
+  // Meanwhile another program turned the microphone down.
+  ASSERT_EQ(card->Open({device->CableIdentity().vendorId, device->CableIdentity().productId, {}}),
+            koru::audio::AudioResult::Ok);
+  AudioDevice capture;
+  ASSERT_EQ(card->DeviceAt(Flow::Capture, 0, capture), koru::audio::AudioResult::Ok);
+  ASSERT_EQ(card->Write(capture, "VolumeScalarControl", -1, 0.25f), koru::audio::AudioResult::Ok);
+  card->ClearCalls();
+  device->PlugCable();
+  Scan();
+  Advance(tabtimer::kConnectDelayMs);
+  page = strip->PageOfKind(kKindHeadset);
+  ASSERT_NE(page, nullptr);
+  const auto calls = card->Calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front(), "open");
+  Click(kEqualiserTab);
+  EXPECT_EQ(Find<CSliderUI>("6533_MicIn_slider")->GetValue(), 25);
 }
 
 }  // namespace
