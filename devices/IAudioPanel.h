@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "audio/EqualiserPresets.h"
+
 namespace koru {
 
 class IPanelPage;
@@ -17,8 +19,8 @@ class IPanelPage;
 inline constexpr std::string_view kVoicePanelInterface = "VoicePanel";
 inline constexpr std::string_view kMagicPanelInterface = "MagicPanel";
 
-inline constexpr int kHeadsetBands = 10;
-inline constexpr int kHeadsetPresets = 13;  // 13: the user's own curve
+inline constexpr int kHeadsetBands = audio::kEqualiserBands;
+inline constexpr int kHeadsetPresets = audio::kCustomPreset;  // the last, the user's own curve
 inline constexpr int kMaxCustomPresets = 20;
 
 // What the headset offers; a panel greys out and labels what is missing.
