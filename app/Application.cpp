@@ -17,6 +17,7 @@
 #include "app/CommandLine.h"
 #include "app/SimulatorMessages.h"
 #include "app/StartupProbe.h"
+#include "audio/AudioBackends.h"
 #include "catalogue/DeviceCatalogue.h"
 #include "controls/RegisterControls.h"
 #include "devices/DevicePageFactory.h"
@@ -28,6 +29,7 @@
 #include "platform/qt/PrivateFonts.h"
 #include "platform/qt/SingleInstance.h"
 #include "profiles/ProfileFolders.h"
+#include "sim/SimulatedAudioBackend.h"
 #include "sim/Simulation.h"
 #include "sim/firmware/DeviceFirmware.h"
 #include "toolkit/core/CPaintManagerUI.h"
@@ -158,6 +160,15 @@ int RunApplication(const ApplicationOptions& options) {
   CMainWnd::Registered();
 
   std::unique_ptr<sim::Simulation> simulation = StartChosenSimulation(simulated);
+  // The simulated headset's sound card lives in memory.
+  std::optional<audio::ScopedAudioBackendMaker> simulatedSound;
+  if (simulation != nullptr && simulated.headset) {
+    if (auto headset = simulation->Device(sim::SimModel::Headset)) {
+      const sim::UsbIdentity id = headset->CableIdentity();
+      auto card = std::make_shared<sim::SimulatedAudioBackend>(id.vendorId, id.productId);
+      simulatedSound.emplace([card](const audio::HeadsetLocation&) { return card; });
+    }
+  }
 
   MessageService* messages = instance->Messages();
   MainWndServices services;

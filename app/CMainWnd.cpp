@@ -15,6 +15,8 @@
 #include "editors/CKeySetControlUI.h"
 #include "editors/CLightControlUI.h"
 #include "editors/CMacroControlUI.h"
+#include "editors/CMagicControlUI.h"
+#include "editors/CVoice6533ControlUI.h"
 #include "platform/DebugOutput.h"
 #include "platform/KnownFolders.h"
 #include "platform/RegisteredMessages.h"
@@ -164,8 +166,10 @@ CControlUI* CMainWnd::CreateControl(std::string_view className) {
        []() -> CControlUI* { return new CDeviceProfileUI; }},
       {"LightSetControlUI", "XML\\CustomControlXML\\LightControl.xml",
        []() -> CControlUI* { return new CLightControlUI; }},
-      {"Voice6533SetControlUI", "XML\\CustomControlXML\\Voice6533Control.xml"},
-      {"MagicSetControlUI", "XML\\CustomControlXML\\MagicControl.xml"},
+      {"Voice6533SetControlUI", "XML\\CustomControlXML\\Voice6533Control.xml",
+       []() -> CControlUI* { return new CVoice6533ControlUI; }},
+      {"MagicSetControlUI", "XML\\CustomControlXML\\MagicControl.xml",
+       []() -> CControlUI* { return new CMagicControlUI; }},
       {"KeySetControlUI", "XML\\CustomControlXML\\KeySetControl.xml",
        []() -> CControlUI* { return new CKeySetControlUI; }},
       {"MacroSetControlUI", "XML\\CustomControlXML\\MacroControl.xml",

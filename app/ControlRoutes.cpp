@@ -12,6 +12,8 @@
 #include "editors/CKeySetControlUI.h"
 #include "editors/CLightControlUI.h"
 #include "editors/CMacroControlUI.h"
+#include "editors/CMagicControlUI.h"
+#include "editors/CVoice6533ControlUI.h"
 #include "editors/PanelControls.h"
 #include "toolkit/controls/COptionUI.h"
 #include "toolkit/controls/CSliderUI.h"
@@ -196,6 +198,31 @@ void ProfileAsking(IRouteTarget& t, const RouteCall& c) {
   if (CDeviceProfileUI* panel = ProfilePanelOf(c.sender)) (panel->*action)(t.Dialogs());
 }
 
+// The headset's equaliser and microphone panel, and its voice changer panel.
+CVoice6533ControlUI* VoicePanelOf(CControlUI* control) {
+  return koru::panel::PanelOf<CVoice6533ControlUI>(control, CVoice6533ControlUI::kInterface);
+}
+template <void (CVoice6533ControlUI::*action)()>
+void Voice(IRouteTarget&, const RouteCall& c) {
+  if (CVoice6533ControlUI* panel = VoicePanelOf(c.sender)) (panel->*action)();
+}
+template <void (CVoice6533ControlUI::*action)(int)>
+void VoiceNumbered(IRouteTarget&, const RouteCall& c) {
+  if (CVoice6533ControlUI* panel = VoicePanelOf(c.sender)) (panel->*action)(c.index);
+}
+void VoiceSave(IRouteTarget& t, const RouteCall& c) {
+  if (CVoice6533ControlUI* panel = VoicePanelOf(c.sender)) panel->OnSaveCustom(t.Dialogs());
+}
+CMagicControlUI* MagicPanelOf(CControlUI* control) {
+  return koru::panel::PanelOf<CMagicControlUI>(control, CMagicControlUI::kInterface);
+}
+void MagicEnable(IRouteTarget&, const RouteCall& c) {
+  if (CMagicControlUI* panel = MagicPanelOf(c.sender)) panel->OnEnableSwitched();
+}
+void MagicVoice(IRouteTarget&, const RouteCall& c) {
+  if (CMagicControlUI* panel = MagicPanelOf(c.sender)) panel->OnVoiceSelected(c.index);
+}
+
 // A function tab: the page shows that function. A recording belongs to the macro page it started on.
 template <int mode>
 void FunctionTab(IRouteTarget& t, const RouteCall& c) {
@@ -358,8 +385,8 @@ constexpr ControlRoute kRoutes[] = {
     Exact(kClick, "custom_off_color_btn", kKeyboard, Panel::Lighting, CustomPaint<true>),
     Exact(kClick, "deng_same_mode", kAnyPage, Panel::Window,
           [](IRouteTarget& t, const RouteCall& c) { t.JoinSynchronisedLighting(*c.page); }),
-    Exact(kClick, "hs_EQ_btn_save", kHeadset, Panel::Headset),
-    Exact(kClick, "hs_EQ_btn_delete", kHeadset, Panel::Headset),
+    Exact(kClick, "hs_EQ_btn_save", kHeadset, Panel::Headset, VoiceSave),
+    Exact(kClick, "hs_EQ_btn_delete", kHeadset, Panel::Headset, Voice<&CVoice6533ControlUI::OnDeleteCustom>),
     Exact(kClick, "device_select_prev", kWindowOnly, Panel::DeviceStrip,
           [](IRouteTarget& t, const RouteCall&) { t.SelectPreviousTab(); }),
     Exact(kClick, "device_select_next", kWindowOnly, Panel::DeviceStrip,
@@ -390,11 +417,13 @@ constexpr ControlRoute kRoutes[] = {
     // The headset's options are taken on their selection change alone, never
     // on the click that causes it, and the handler reads the option's state
     // instead of toggling: a click and its selection change must not act twice.
-    Prefix(kSelect, "magic_option_", 1, 4, kHeadset, Panel::Headset),
-    Exact(kSelect, "magic_enable_option", kHeadset, Panel::Headset),
-    Prefix(kSelect, "6533_eq_option_", 1, 13, kHeadset, Panel::Headset),
-    Exact(kSelect, "6533_MicIn_option", kHeadset, Panel::Headset),
-    Exact(kSelect, "6533_MicMoniter_option", kHeadset, Panel::Headset),
+    Prefix(kSelect, "magic_option_", 1, 4, kHeadset, Panel::Headset, MagicVoice),
+    Exact(kSelect, "magic_enable_option", kHeadset, Panel::Headset, MagicEnable),
+    Prefix(kSelect, "6533_eq_option_", 1, 13, kHeadset, Panel::Headset,
+           VoiceNumbered<&CVoice6533ControlUI::OnPresetSelected>),
+    Exact(kSelect, "6533_MicIn_option", kHeadset, Panel::Headset, Voice<&CVoice6533ControlUI::OnMicrophoneSwitched>),
+    Exact(kSelect, "6533_MicMoniter_option", kHeadset, Panel::Headset,
+          Voice<&CVoice6533ControlUI::OnMonitoringSwitched>),
     Prefix(kSelect, "key_ComBox_check_", 0, 4, kKeyboardMouse, Panel::KeyEditor,
            KeysNumbered<&CKeySetControlUI::OnModifierChecked>),
     // The keyboard page's on-screen keys of the key editor.
@@ -433,9 +462,9 @@ constexpr ControlRoute kRoutes[] = {
           KeyboardSlider<KeyboardSetting::VoiceSensitivity>),
     Exact(kValue, "deng_light_slider", kAnyPage, Panel::Lighting, Light<&CLightControlUI::OnBrightnessMoved>),
     Exact(kValue, "deng_speed_slider", kAnyPage, Panel::Lighting, Light<&CLightControlUI::OnSpeedMoved>),
-    Prefix(kValue, "6533_eq_hz_slider_", 0, 9, kHeadset, Panel::Headset),
-    Exact(kValue, "6533_MicIn_slider", kHeadset, Panel::Headset),
-    Exact(kValue, "6533_MicMoniter_slider", kHeadset, Panel::Headset),
+    Prefix(kValue, "6533_eq_hz_slider_", 0, 9, kHeadset, Panel::Headset, VoiceNumbered<&CVoice6533ControlUI::OnBandMoved>),
+    Exact(kValue, "6533_MicIn_slider", kHeadset, Panel::Headset, Voice<&CVoice6533ControlUI::OnMicrophoneLevel>),
+    Exact(kValue, "6533_MicMoniter_slider", kHeadset, Panel::Headset, Voice<&CVoice6533ControlUI::OnMonitoringLevel>),
     Exact(kValue, "R_light_slider", kWindowOnly, Panel::Lighting),
     Exact(kValue, "G_light_slider", kWindowOnly, Panel::Lighting),
     Exact(kValue, "B_light_slider", kWindowOnly, Panel::Lighting),
@@ -494,7 +523,7 @@ constexpr ControlRoute kRoutes[] = {
     Exact(kItemSelect, "keyset_gunkey_combo", kKeyboardMouse, Panel::KeyEditor, Keys<&CKeySetControlUI::OnApply>),
     Exact(kItemSelect, "macro_name_list", kKeyboardMouse, Panel::MacroEditor,
           Macros<&CMacroControlUI::OnSelectMacro>),
-    Exact(kItemSelect, "custom_eq_name_combo", kHeadset, Panel::Headset),
+    Exact(kItemSelect, "custom_eq_name_combo", kHeadset, Panel::Headset, Voice<&CVoice6533ControlUI::OnCustomPicked>),
     Exact(kItemSelect, "device_profile_combo", kAnyPage, Panel::Profiles,
           [](IRouteTarget& t, const RouteCall& c) { t.ArmProfileSwitch(*c.page); }),
 

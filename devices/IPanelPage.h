@@ -12,6 +12,7 @@
 #include "profiles/ProfileRecords.h"
 
 namespace koru {
+class IHeadsetAudio;
 class PageHandle;
 class ProfileListStore;
 }  // namespace koru
@@ -95,6 +96,9 @@ class IPanelPage {
   virtual void MacrosChanged() {}
   // The page's profile list, whose view is the profile panel; null before the page is set up.
   virtual ProfileListStore* Profiles() { return nullptr; }
+  // ---- Sound: the headset's equaliser, microphone and voice changer; null for the other kinds.
+  virtual IHeadsetAudio* HeadsetAudio() { return nullptr; }
+
   virtual void SetFunctionPage(int mode) = 0;
   virtual int GetFunctionPage() const = 0;
 

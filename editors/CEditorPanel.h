@@ -25,6 +25,11 @@ class CEditorPanel {
   void BindPage(const IPanelPage& page) { page_ = page.Handle(); }
   // The page, or null once it has been destroyed.
   IPanelPage* Page() const { return page_.Get(); }
+  // The page's sound operations; null without a page or for a kind without sound.
+  IHeadsetAudio* PageAudio() const {
+    IPanelPage* page = Page();
+    return page != nullptr ? page->HeadsetAudio() : nullptr;
+  }
 
  protected:
   // Asks `textId` (a language text) with the message box, confirm and cancel.

@@ -102,3 +102,10 @@ bool CHs6533Profiledata::SetCustomEqValues(int index, const std::vector<int>& va
   WriteBands(koru::ElementOfType(rows, static_cast<Json::ArrayIndex>(index), Json::arrayValue), values);
   return true;
 }
+
+bool CHs6533Profiledata::RemoveCustomEqValues(int index) {
+  Json::Value& rows = koru::ArrayMember(WritableSection(), "CustomEQHzValueInfo");
+  if (index < 0 || index >= static_cast<int>(rows.size())) return false;
+  Json::Value removed;
+  return rows.removeIndex(static_cast<Json::ArrayIndex>(index), &removed);
+}

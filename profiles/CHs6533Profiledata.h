@@ -23,6 +23,8 @@ class CHs6533Profiledata : public CBasicProfiledata {
   void SetCustomEqNames(const std::vector<std::string>& names);
   std::vector<int> GetCustomEqValues(int index);
   bool SetCustomEqValues(int index, const std::vector<int>& values);
+  // Removes custom preset row `index`; the rows after it move up.
+  bool RemoveCustomEqValues(int index);
 
  private:
   std::vector<int> ReadBands(const koru::CheckedValue& row) const;

@@ -1,11 +1,18 @@
 #pragma once
 // The headset's sound card in memory, for tests and for the program's
-// simulated devices: it keeps every value it is given and answers it back.
-// Out-of-range values are refused (OutOfRange), never clamped, so a test sees
-// the page pass a bad value. Every call takes one lock; any thread may call.
-#include <array>
+// simulated devices: a store of the driver's properties with the values a
+// fresh headset has, answering reads as text and keeping what is written.
+// Switches make it fail the way a real card can (a property missing, a read
+// or write refused, a strange answer, no capture device), and every call is
+// logged so a test can check the order of the page's steps. One lock; any
+// thread may call.
 #include <cstdint>
+#include <map>
 #include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "audio/IAudioBackend.h"
 
@@ -13,81 +20,67 @@ namespace koru::sim {
 
 class SimulatedAudioBackend final : public audio::IAudioBackend {
  public:
-  // A headset that offers everything, unless `features` says otherwise.
-  static constexpr audio::AudioFeatures kAllFeatures{true, true, true, true, true, true};
+  SimulatedAudioBackend(uint16_t vendorId, uint16_t productId);
 
-  SimulatedAudioBackend(uint16_t vendorId, uint16_t productId, audio::AudioFeatures features = kAllFeatures);
-
-  // Plugs or unplugs the headset. Unplugging forgets the found card (calls
-  // answer NoDevice until FindCard succeeds again) but keeps the values, as
-  // the device keeps its settings.
+  // ---- Switches (any time)
+  // Unplugging fails every call with NoDevice until the headset is back and opened again.
   void SetPresent(bool present);
+  // A headset without its microphone in the device list.
+  void SetCaptureDevicePresent(bool present);
+  // The "GetSupportFeature" answer of a flow, e.g. "0,0,0,0,0,0,0" for none.
+  void SetFeatureAnswer(audio::Flow flow, std::string answer);
+  // The property stops existing: reads and writes answer Unsupported.
+  void RemoveProperty(audio::Flow flow, std::string_view property);
+  // Reads or writes of the property answer Failed (until cleared with false).
+  void FailReads(std::string_view property, bool fail = true);
+  void FailWrites(std::string_view property, bool fail = true);
+  // The text the next reads answer, whatever is stored.
+  void SetAnswer(audio::Flow flow, std::string_view property, std::string answer);
 
-  audio::AudioResult FindCard(uint16_t vendorId, uint16_t productId, audio::AudioCard& card) override;
-  audio::AudioFeatures Features() const override;
+  // ---- What happened
+  // "read capture VolumeScalarControl -1", "write playback EQ_Slider3 - 7", …
+  // (the channel, or "-" for none; written floats with "%g").
+  std::vector<std::string> Calls() const;
+  void ClearCalls();
+  // The stored value as its text ("" for a property that does not exist).
+  std::string Value(audio::Flow flow, std::string_view property) const;
 
-  audio::AudioResult GetPlaybackVolume(int& level) const override;
-  audio::AudioResult SetPlaybackVolume(int level) override;
-  audio::AudioResult GetMicrophoneLevel(int& level) const override;
-  audio::AudioResult SetMicrophoneLevel(int level) override;
-  audio::AudioResult GetMicrophoneMuted(bool& muted) const override;
-  audio::AudioResult SetMicrophoneMuted(bool muted) override;
-  audio::AudioResult GetMonitoringLevel(int& level) const override;
-  audio::AudioResult SetMonitoringLevel(int level) override;
-  audio::AudioResult GetMonitoringMuted(bool& muted) const override;
-  audio::AudioResult SetMonitoringMuted(bool muted) override;
-  audio::AudioResult GetEqualiserEnabled(bool& enabled) const override;
-  audio::AudioResult SetEqualiserEnabled(bool enabled) override;
-  audio::AudioResult GetBandGain(int band, int& gain) const override;
-  audio::AudioResult SetBandGain(int band, int gain) override;
-  audio::AudioResult GetEqualiserPreset(int& preset) const override;
-  audio::AudioResult SetEqualiserPreset(int preset) override;
-  audio::AudioResult GetSurroundEnabled(bool& enabled) const override;
-  audio::AudioResult SetSurroundEnabled(bool enabled) override;
-  audio::AudioResult GetVoiceChangerEnabled(bool& enabled) const override;
-  audio::AudioResult SetVoiceChangerEnabled(bool enabled) override;
-  audio::AudioResult GetVoice(int& voice) const override;
-  audio::AudioResult SetVoice(int voice) override;
+  // ---- IAudioBackend
+  audio::AudioResult Open(const audio::HeadsetLocation& headset) override;
+  int DeviceCount(audio::Flow flow) const override;
+  audio::AudioResult DeviceAt(audio::Flow flow, int index, audio::AudioDevice& device) const override;
+  audio::AudioResult Read(const audio::AudioDevice& device, std::string_view property, audio::Channel channel,
+                          std::string& answer) override;
+  audio::AudioResult Write(const audio::AudioDevice& device, std::string_view property, audio::Channel channel,
+                           audio::PropertyValue value) override;
 
  private:
-  // A value of the card with the feature it belongs to and its range.
-  template <typename T>
-  struct Setting {
-    bool audio::AudioFeatures::*feature;
-    T value;
-    T min;
-    T max;
+  struct Property {
+    std::string text;  // what a read answers
+    double min = 0;
+    double max = 0;
+    bool writable = true;
   };
+  using Store = std::map<std::string, Property, std::less<>>;
 
-  // Each takes the lock and checks presence, feature and (for Store) range.
-  template <typename T>
-  audio::AudioResult Load(const Setting<T>& setting, T& out) const;
-  template <typename T>
-  audio::AudioResult Store(Setting<T>& setting, T value);
-  // Expects the lock held.
-  audio::AudioResult Usable(bool audio::AudioFeatures::*feature) const;
-  audio::AudioResult CheckBand(int band) const;
+  // Expects the lock held. Null for a device not in the lists.
+  Store* StoreOf(const audio::AudioDevice& device);
+  const Store* StoreOf(audio::Flow flow) const;
+  void Log(std::string line);
 
   const uint16_t vendorId_;
   const uint16_t productId_;
-  const audio::AudioFeatures features_;
 
   mutable std::mutex mutex_;
   bool present_ = true;
-  bool found_ = false;
-  // The values a fresh card of this kind starts with.
-  Setting<int> playbackVolume_{&audio::AudioFeatures::playbackVolume, 50, audio::kMinLevel, audio::kMaxLevel};
-  Setting<int> microphoneLevel_{&audio::AudioFeatures::microphone, 50, audio::kMinLevel, audio::kMaxLevel};
-  Setting<bool> microphoneMuted_{&audio::AudioFeatures::microphone, false, false, true};
-  Setting<int> monitoringLevel_{&audio::AudioFeatures::monitoring, 0, audio::kMinLevel, audio::kMaxLevel};
-  Setting<bool> monitoringMuted_{&audio::AudioFeatures::monitoring, true, false, true};
-  Setting<bool> equaliserEnabled_{&audio::AudioFeatures::equaliser, false, false, true};
-  std::array<Setting<int>, audio::kEqualiserBands> bandGains_;
-  Setting<int> equaliserPreset_{&audio::AudioFeatures::equaliser, audio::kFirstPreset, audio::kFirstPreset,
-                                audio::kCustomPreset};
-  Setting<bool> surroundEnabled_{&audio::AudioFeatures::surround, false, false, true};
-  Setting<bool> voiceChangerEnabled_{&audio::AudioFeatures::voiceChanger, false, false, true};
-  Setting<int> voice_{&audio::AudioFeatures::voiceChanger, 0, 0, audio::kVoiceCount - 1};
+  bool opened_ = false;
+  bool capturePresent_ = true;
+  Store playback_;
+  Store capture_;
+  std::set<std::string, std::less<>> failReads_;
+  std::set<std::string, std::less<>> failWrites_;
+  std::map<std::string, std::string, std::less<>> answers_;  // "flow:property"
+  std::vector<std::string> calls_;
 };
 
 }  // namespace koru::sim

@@ -57,6 +57,9 @@ const std::vector<std::string>& MarkupFiles() {
       "XML/CustomControlXML/LightControl.xml",
       "XML/CustomControlXML/KeySetControl.xml",
       "XML/CustomControlXML/MacroControl.xml",
+      "XML/CustomControlXML/Voice6533Control.xml",
+      "XML/CustomControlXML/MagicControl.xml",
+      "XML/CustomControlXML/VirtualSet.xml",
       "XML/Menus/macro_action_menu.xml",
   };
   return files;

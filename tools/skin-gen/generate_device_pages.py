@@ -99,8 +99,6 @@ def lighting_panel():
     return '        <LightSetControlUI name="LightControlItem" style="card" inset="14,8,14,8"/>\n'
 
 
-# The function tabs each kind offers until the profile panel holds them:
-# (option name, text id). Pages with one function have no tabs.
 def profile_strip(kind):
     """The profile panel: its markup is its own file (DeviceProfile.xml)."""
     return '    <DeviceProfileUI name="DeviceProfileItem" height="44" style="card" inset="12,6,12,6"/>  <!-- profile panel -->\n'
@@ -590,12 +588,12 @@ def headset():
     panel = select_panel("hs6533_device_key_light", (w, h), "device/headset/headset.svg", "".join(buttons))
     functions = ('      <TabLayout name="device_key_function_switch">\n'
                  + lighting_panel()
-                 + placeholder("Voice6533ControlItem", "equaliser and microphone")
-                 + placeholder("MagicControlItem", "voice effects")
+                 + '        <Voice6533SetControlUI name="Voice6533ControlItem" style="card" inset="14,6,14,6"/>\n'
+                 + '        <MagicSetControlUI name="MagicControlItem" style="card" inset="14,6,14,6"/>\n'
                  + '      </TabLayout>\n'
-                 + placeholder("hs6533_virtual_layout", "virtual surround"))
+                 + '      <VirtualSetControlUI name="hs6533_virtual_layout"/>\n')
     write("XML/DeviceXml/hs6533device.xml",
-          page("KestroHS6533Device", "hs6533_device_page", picture_row(panel), functions))
+          page("KestroHS6533Device", "hs6533_device_page", picture_row(panel), functions, kind="headset"))
     return len(buttons)
 
 
