@@ -11,6 +11,7 @@
 #include "app/CAboutWnd.h"
 #include "catalogue/CDeviceScanner.h"
 #include "catalogue/DeviceCatalogue.h"
+#include "catalogue/WorkToolReply.h"
 #include "editors/CDeviceProfileUI.h"
 #include "editors/CKeySetControlUI.h"
 #include "editors/CLightControlUI.h"
@@ -41,11 +42,8 @@ namespace {
 
 constexpr std::string_view kAudioCompanionClass = "KORU7315AudioRecord";
 constexpr std::string_view kAudioCompanionTitle = "KORU7315AUDIORECORD";
-constexpr std::string_view kWorkToolTitle = "WorkTool";
-constexpr unsigned kWorkToolReplyKind = 5;
 // Copy data kind of the audio style sent to the companion.
 constexpr unsigned kAudioStyleKind = 10;
-constexpr std::size_t kWorkToolReplyBytes = 1024;
 
 void Trace(const std::string& line) {
   if (koru::DebugOutputEnabled()) koru::DebugOutput(line);
@@ -58,10 +56,6 @@ void DefaultSendToCompanion(std::string_view className, std::string_view title, 
 }
 
 std::optional<koru::ScreenGeometry> DefaultMonitorAt(UIPoint pt) { return koru::DisplayMonitor::ScreenAt(pt.x, pt.y); }
-
-void PutWord(std::vector<std::uint8_t>& block, std::size_t word, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) block[word * 4 + i] = std::uint8_t(value >> (8 * i));
-}
 
 }  // namespace
 
@@ -694,17 +688,9 @@ LRESULT CMainWnd::OnCopyData(const COPYDATASTRUCT* data) {
 }
 
 void CMainWnd::ReplyToWorkTool() {
-  std::vector<std::uint8_t> block(kWorkToolReplyBytes, 0);
-  const std::uint32_t header[] = {2, 3, 0, 2};
-  for (std::size_t i = 0; i < 4; ++i) PutWord(block, i, header[i]);
-  PutWord(block, 4, std::uint32_t(DeviceModelTable.size()));
-  for (std::size_t i = 0; i < DeviceModelTable.size(); ++i) {
-    PutWord(block, 5 + 3 * i, DeviceModelTable[i].vendorId);
-    PutWord(block, 6 + 3 * i, DeviceModelTable[i].productId);
-    PutWord(block, 7 + 3 * i, DeviceModelTable[i].kind);
-  }
-  services_.sendToCompanion("", kWorkToolTitle,
-                            {std::string(koru::kCopyDataMessage), 0, kWorkToolReplyKind, std::move(block)});
+  services_.sendToCompanion(
+      "", koru::kWorkToolWindowTitle,
+      {std::string(koru::kCopyDataMessage), 0, koru::kWorkToolReplyKind, koru::EncodeWorkToolReply(DeviceModelTable)});
 }
 
 void CMainWnd::OnPower(WPARAM event) {

@@ -6,13 +6,12 @@
 #include "tools/koructl/ToolCommands.h"
 
 #ifdef KORU_HAVE_SESSION_BUS
-#include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 
 #include "platform/qt/BusMarshalling.h"
 #include "platform/qt/BusNames.h"
+#include "tools/koructl/ProgramBus.h"
 #endif
 
 namespace koru::tool {
@@ -25,23 +24,10 @@ namespace {
 constexpr int kCallTimeoutMs = 10000;
 
 int SendToProgram(const std::string& text, std::ostream& out, std::ostream& err) {
-  // QtDBus wants an application object for its connection thread.
-  int argc = 1;
-  char name[] = "koructl";
-  char* argv[] = {name, nullptr};
-  QCoreApplication application(argc, argv);
-
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected()) {
-    err << "koructl: there is no session bus, so no running KORU7315 can be reached\n";
-    return kExitNotRunning;
-  }
+  ProgramBus session;
+  if (const int code = session.Connect(err); code != kExitOk) return code;
+  QDBusConnection bus = session.Bus();
   const BusEndpoint program = ProgramEndpoint();
-  QDBusConnectionInterface* daemon = bus.interface();
-  if (daemon && !daemon->isServiceRegistered(ToQString(program.busName)).value()) {
-    err << "koructl: KORU7315 is not running (nobody owns " << program.busName << ")\n";
-    return kExitNotRunning;
-  }
   QDBusMessage call = QDBusMessage::createMethodCall(ToQString(program.busName), ToQString(program.objectPath),
                                                      ToQString(kMessagesInterface), QStringLiteral("Send"));
   BusMessage message;
@@ -56,7 +42,7 @@ int SendToProgram(const std::string& text, std::ostream& out, std::ostream& err)
       err << "koructl: KORU7315 runs without simulated devices (start it with --simulate LIST)\n";
       return kExitNotSimulating;
     }
-    if (error == "org.freedesktop.DBus.Error.ServiceUnknown" || error == "org.freedesktop.DBus.Error.NameHasNoOwner") {
+    if (IsProgramGoneError(reply.errorName())) {
       err << "koructl: KORU7315 is not running\n";
       return kExitNotRunning;
     }

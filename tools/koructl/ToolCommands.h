@@ -19,6 +19,8 @@ enum ExitCode {
   kExitPermission = 4,
   kExitNotRunning = 5,     // sim: no KORU7315 on the session bus (or no session bus)
   kExitNotSimulating = 6,  // sim: KORU7315 runs without simulated devices
+  kExitNoAnswer = 7,       // worktool: KORU7315 did not answer the query
+  kExitMalformed = 8,      // worktool: its answer is not a well-formed reply
 };
 
 struct ToolContext {

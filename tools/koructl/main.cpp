@@ -1,6 +1,7 @@
 // koructl: looks at the catalogue devices from the command line, through the
 // same channel and commands as the program, on real devices (hidraw) and on
-// simulated ones; and plugs the running program's simulated devices (sim).
+// simulated ones; plugs the running program's simulated devices (sim) and asks
+// it for its "WorkTool" reply (worktool).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "tools/koructl/CatalogueDevices.h"
 #include "tools/koructl/SimulatorClient.h"
 #include "tools/koructl/ToolCommands.h"
+#include "tools/koructl/WorkToolClient.h"
 
 using namespace koru::tool;
 
@@ -49,6 +51,10 @@ commands:
                            DEVICE is keyboard, mouse, mousepad or headset, and only
                            keyboard and mouse have a receiver and a wireless link.
                            A device not simulated yet is created when plugged.
+  worktool                 acts as the "WorkTool" window: sends the running
+                           KORU7315 the WorkTool query over the session bus and
+                           prints the version and device models it answers with
+                           (vendor:product, kind), waiting at most 5 s.
 
 options:
   --device TYPE            keyboard, mouse, mousepad or headset (default: the first present)
@@ -73,8 +79,9 @@ options:
 
 exit codes: 0 done, 1 the device failed or did not answer, 2 usage error,
 3 no device, 4 permission denied (install the udev rules: docs/protocol.md),
-5 sim: KORU7315 is not running (or there is no session bus),
-6 sim: KORU7315 runs without simulated devices.
+5 sim, worktool: KORU7315 is not running (or there is no session bus),
+6 sim: KORU7315 runs without simulated devices,
+7 worktool: KORU7315 did not answer, 8 worktool: its answer is malformed.
 )";
 
 constexpr const char* kUdevHint =
@@ -231,14 +238,15 @@ void ApplyFaults(const koru::sim::Simulation& simulation, const koru::sim::Fault
 
 int Run(const Options& o) {
   if (o.trace) koru::SetDebugOutputEnabled(true);
-  static const std::vector<std::string> kCommands = {"list", "info",  "settings", "write-settings",
-                                                     "keys", "power", "light",    "sim"};
+  static const std::vector<std::string> kCommands = {"list",  "info",  "settings", "write-settings", "keys",
+                                                     "power", "light", "sim",      "worktool"};
   if (std::find(kCommands.begin(), kCommands.end(), o.command) == kCommands.end()) {
     std::cerr << "koructl: unknown command " << o.command << " (see koructl --help)\n";
     return kExitUsage;
   }
   // The running program's simulation, not one of our own.
   if (o.command == "sim") return RunSimulatorCommand(o.arguments, std::cout, std::cerr);
+  if (o.command == "worktool") return RunWorkToolCommand(o.arguments, std::cout, std::cerr);
   std::vector<uint8_t> record;
   uint8_t rgb[3] = {};
   if (o.command == "write-settings" && (o.arguments.empty() || !ParseHexBytes(o.arguments, &record))) {

@@ -6,103 +6,20 @@
 // all koructl says so by its exit code.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QTemporaryDir>
-
-#include <chrono>
 #include <string>
 #include <vector>
 
 #include "app/SimulatorMessages.h"
 #include "platform/hid/VirtualHidBus.h"
-#include "tests/app/process/ProgramEnvironment.h"
-#include "tests/support/WaitUntil.h"
+#include "tests/app/process/PrivateSession.h"
 
 namespace {
 
-// Generous: only a hung program ever comes near it.
-constexpr int kWaitMs = 60000;
 constexpr int kExitNotRunning = 5;
 constexpr int kExitNotSimulating = 6;
 
-struct ToolResult {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-// A session bus of the test's own, with a home folder that is thrown away.
-class PrivateSession : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(home_.isValid());
-    bus_.start("dbus-daemon", {"--session", "--nofork", "--print-address"});
-    if (!bus_.waitForStarted(kWaitMs)) GTEST_SKIP() << "needs dbus-daemon";
-    ASSERT_TRUE(bus_.waitForReadyRead(kWaitMs));
-    environment_ = koru::test::ProgramEnvironment(QString::fromUtf8(bus_.readLine()).trimmed(), home_.path());
-    environment_.remove("KORU_SIMULATE");
-  }
-
-  void TearDown() override {
-    if (program_.state() != QProcess::NotRunning) {
-      program_.terminate();
-      EXPECT_TRUE(program_.waitForFinished(kWaitMs));
-      EXPECT_EQ(program_.exitCode(), 0) << Trace();
-    }
-    if (bus_.state() != QProcess::NotRunning) {
-      bus_.terminate();
-      bus_.waitForFinished(kWaitMs);
-    }
-  }
-
-  // Starts the program and waits until its window is up, which is after its
-  // message service has a handler.
-  void StartProgram(const QStringList& arguments) {
-    program_.setProcessEnvironment(environment_);
-    program_.start(KORU_APP_BINARY, arguments);
-    ASSERT_TRUE(WaitForTrace("软件标示")) << Trace();
-  }
-
-  // Waits until the program's diagnostics since `from` hold `text`; false when it ended first.
-  bool WaitForTrace(const QString& text, qsizetype from = 0) {
-    const auto seen = [&] { return trace_.indexOf(text, from) >= 0; };
-    koru::test::WaitUntil([&] { return seen() || program_.state() == QProcess::NotRunning; },
-                          std::chrono::milliseconds(kWaitMs),
-                          [&] {
-                            program_.waitForReadyRead(100);
-                            trace_ += QString::fromUtf8(program_.readAllStandardError());
-                          });
-    return seen();
-  }
-  qsizetype TraceLength() {
-    trace_ += QString::fromUtf8(program_.readAllStandardError());
-    return trace_.size();
-  }
-  std::string Trace() const { return trace_.toStdString(); }
-
-  ToolResult Koructl(const QStringList& arguments) {
-    QProcess tool;
-    tool.setProcessEnvironment(environment_);
-    tool.start(KORU_CTL_BINARY, arguments);
-    ToolResult result;
-    if (!tool.waitForFinished(kWaitMs)) return result;
-    result.exitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
-    result.out = tool.readAllStandardOutput().toStdString();
-    result.err = tool.readAllStandardError().toStdString();
-    return result;
-  }
-
- private:
-  int argc_ = 0;
-  QCoreApplication qt_{argc_, nullptr};
-  QTemporaryDir home_;
-  QProcess bus_;
-  QProcessEnvironment environment_;
-  QProcess program_;
-  QString trace_;
-};
+using koru::test::PrivateSession;
+using koru::test::ToolResult;
 
 class RecordingSink : public koru::IExternalMessageSink {
  public:
