@@ -64,7 +64,7 @@ _koructl() {
   local words=""
   case $command in
     "")
-      words="list info settings write-settings keys power light sim"
+      words="list info settings write-settings keys power light sim worktool"
       ;;
     sim)
       case ${#arguments[@]} in
