@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 #include <ostream>
+#include <utility>
 #include <variant>
 
 #include "tools/koructl/CatalogueDevices.h"
