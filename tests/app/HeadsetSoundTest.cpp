@@ -63,10 +63,12 @@ class HeadsetSoundTest : public koru::test::ScannedDeviceWindowTest {
   koru::HeadlessWindowPeer& Peer() { return *koru::HeadlessWindowBackend::PeerOf(hwnd); }
   template <class T = CControlUI>
   T* Find(const std::string& name) {
+    // Every page has a profile panel with the same tab names: the headset's own.
+    if (page != nullptr) return dynamic_cast<T*>(CPaintManagerUI::FindSubControlByName(page, name));
     return dynamic_cast<T*>(window->GetPaintManager().FindControl(name));
   }
   void Click(const std::string& name) {
-    ASSERT_TRUE(Peer().ClickControl(name)) << name;
+    ASSERT_TRUE(Peer().ClickControl(Find(name))) << name;
     Dispatch();
   }
   // The user moves a slider: its value changes and it reports it.

@@ -23,7 +23,7 @@ std::string ShotDir() {
 CControlUI* PageTags::CreateControl(std::string_view tag) {
   if (tag.starts_with("Kestro")) return new CHorizontalLayoutUI;
   // The editor panels sit above this layer: a place of their own stands in.
-  if (tag.ends_with("ControlUI")) return new CVerticalLayoutUI;
+  if (tag.ends_with("ControlUI") || tag == "DeviceProfileUI") return new CVerticalLayoutUI;
   return nullptr;
 }
 

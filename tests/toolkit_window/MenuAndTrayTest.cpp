@@ -53,15 +53,15 @@ TEST_F(MenuTest, LosingTheFocusClosesTheMenuWithoutACommand) {
 struct AlignmentCase {
   unsigned alignment;
   UIPoint point;
-  UIRect expected;  // menu.xml is 200 x 91
+  UIRect expected;  // menu.xml is 200 x 125
 };
 
 TEST_F(MenuTest, AlignmentPutsTheMenuBesideThePointAndOnTheScreen) {
   const AlignmentCase cases[] = {
-      {eMenuAlignment_Left | eMenuAlignment_Top, {500, 400}, {500, 400, 700, 491}},
-      {eMenuAlignment_Left | eMenuAlignment_Bottom, {500, 1040}, {500, 949, 700, 1040}},  // taskbar at the bottom
-      {eMenuAlignment_Right | eMenuAlignment_Bottom, {1920, 1040}, {1720, 949, 1920, 1040}},
-      {eMenuAlignment_Left | eMenuAlignment_Top, {1900, 1000}, {1720, 949, 1920, 1040}},  // pushed back on screen
+      {eMenuAlignment_Left | eMenuAlignment_Top, {500, 400}, {500, 400, 700, 525}},
+      {eMenuAlignment_Left | eMenuAlignment_Bottom, {500, 1040}, {500, 915, 700, 1040}},  // taskbar at the bottom
+      {eMenuAlignment_Right | eMenuAlignment_Bottom, {1920, 1040}, {1720, 915, 1920, 1040}},
+      {eMenuAlignment_Left | eMenuAlignment_Top, {1900, 1000}, {1720, 915, 1920, 1040}},  // pushed back on screen
   };
   for (const AlignmentCase& c : cases) {
     CMenuWnd* menu = CMenuWnd::CreateMenu(ownerHwnd, "menu.xml", c.point, c.alignment);
@@ -80,10 +80,10 @@ TEST_F(MenuTest, AMenuOpensAtItsOwnersDpiAndPixelRatio) {
   CPaintManagerUI& pm = menu->GetPaintManager();
   EXPECT_EQ(pm.GetDPI(), 144);
   EXPECT_DOUBLE_EQ(pm.GetDevicePixelRatio(), 2.0);
-  // 200 x 91 at 1.5 on the desktop, each device pixel two image pixels wide.
-  EXPECT_EQ(menu->GetWindowRect(), (UIRect{500, 400, 800, 537}));
+  // 200 x 125 at 1.5 on the desktop, each device pixel two image pixels wide.
+  EXPECT_EQ(menu->GetWindowRect(), (UIRect{500, 400, 800, 588}));
   pm.Paint();
-  EXPECT_EQ(pm.GetImage().size(), QSize(600, 274));
+  EXPECT_EQ(pm.GetImage().size(), QSize(600, 376));
   menu->Close(0);
   DispatchPendingMessages();
   CPaintManagerUI::SetAllDPI(96);
