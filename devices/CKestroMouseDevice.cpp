@@ -236,10 +236,13 @@ void CKestroMouseDevice::RefreshButtonTexts() {
       row->SetEnabled(false);
       auto* name = new CLabelUI;
       name->SetFixedWidth(kNameWidth);
+      // The rows are never picked (disabled), yet read as the list's colours.
       name->SetTextColor(kNameColour);
+      name->SetDisabledTextColor(kNameColour);
       auto* shown = new CLabelUI;
       shown->SetFixedWidth(kActionWidth);
       shown->SetTextColor(kActionColour);
+      shown->SetDisabledTextColor(kActionColour);
       shown->SetTextStyle(UI_TEXT_LEFT | UI_TEXT_VCENTER | UI_TEXT_SINGLELINE | UI_TEXT_END_ELLIPSIS);
       row->Add(name);
       row->Add(shown);
