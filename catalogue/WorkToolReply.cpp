@@ -30,25 +30,36 @@ std::vector<std::uint8_t> EncodeWorkToolReply(std::span<const DeviceModel> model
   return block;
 }
 
+// Joined by appending: GCC's -O3 warns (wrongly) about `"text" + std::string`.
+template <typename... Parts>
+std::string Joined(const Parts&... parts) {
+  std::string text;
+  (text.append(parts), ...);
+  return text;
+}
+
 std::variant<WorkToolReply, std::string> ParseWorkToolReply(std::span<const std::uint8_t> block) {
   if (block.size() != kWorkToolReplyBytes)
-    return "the block has " + std::to_string(block.size()) + " bytes, not " + std::to_string(kWorkToolReplyBytes);
+    return Joined("the block has ", std::to_string(block.size()), " bytes, not ", std::to_string(kWorkToolReplyBytes));
   WorkToolReply reply;
   for (std::size_t i = 0; i < reply.version.size(); ++i) reply.version[i] = WordAt(block, i);
   if (reply.version != kWorkToolReplyVersion) {
     std::string words;
-    for (std::uint32_t word : reply.version) words += (words.empty() ? "" : " ") + std::to_string(word);
-    return "the first four words are " + words + ", not 2 3 0 2";
+    for (std::uint32_t word : reply.version) {
+      if (!words.empty()) words.append(" ");
+      words.append(std::to_string(word));
+    }
+    return Joined("the first four words are ", words, ", not 2 3 0 2");
   }
   const std::uint32_t count = WordAt(block, 4);
   if (count > kWorkToolReplyMaxModels)
-    return "it counts " + std::to_string(count) + " device models, more than the block holds (" +
-           std::to_string(kWorkToolReplyMaxModels) + ")";
+    return Joined("it counts ", std::to_string(count), " device models, more than the block holds (",
+                  std::to_string(kWorkToolReplyMaxModels), ")");
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint32_t vendor = WordAt(block, 5 + 3 * i);
     const std::uint32_t product = WordAt(block, 6 + 3 * i);
     if (vendor > 0xFFFF || product > 0xFFFF)
-      return "device model " + std::to_string(i) + " has an ID wider than 16 bits";
+      return Joined("device model ", std::to_string(i), " has an ID wider than 16 bits");
     reply.models.push_back({std::uint16_t(vendor), std::uint16_t(product), WordAt(block, 7 + 3 * i)});
   }
   return reply;

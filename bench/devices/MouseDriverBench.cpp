@@ -16,18 +16,22 @@ struct Mouse : koru::bench::SimulatedLink {
   koru::CMouseDriver driver{connection};
 };
 
-void BM_MouseFullApply(benchmark::State& state) {
-  const bool receiver = state.range(0) != 0;
-  Mouse mouse(receiver);
-  if (!mouse.driver.ReadLayout()) {
-    state.SkipWithError("mouse layout read failed");
-    return;
-  }
-  std::vector<int> codes(12);
-  for (int i = 0; i < 12; ++i) codes[size_t(i)] = i;
+// What a full apply sends.
+struct ApplyData {
+  std::vector<int> codes;
   koru::MouseRecordValues values;
-  values.stages.assign(5, DpiStage{1, 0, 20, 20, 255, 0, 0});
   std::vector<KeyListItem> keys;
+  std::vector<std::vector<koru::MacroEvent>> macros;
+  std::array<std::vector<koru::MacroEvent>, koru::kShootPatterns> patterns;
+};
+
+ApplyData MakeApplyData() {
+  ApplyData d;
+  std::vector<int>& codes = d.codes;
+  codes.resize(12);
+  for (int i = 0; i < 12; ++i) codes[size_t(i)] = i;
+  d.values.stages.assign(5, DpiStage{1, 0, 20, 20, 255, 0, 0});
+  std::vector<KeyListItem>& keys = d.keys;
   const auto defaults = koru::DefaultMouseButtonCodes();
   for (uint16_t b = 0; b < koru::kMouseButtons; ++b) {
     const auto& c = defaults[b];
@@ -36,18 +40,39 @@ void BM_MouseFullApply(benchmark::State& state) {
   }
   keys[3].assignment = {3, 0x70, 0, 0};
   keys[4].assignment = {4, 0x70, 1, 0};
-  const std::vector<std::vector<koru::MacroEvent>> macros(
-      2, std::vector<koru::MacroEvent>(20, {.type = 1, .button = 4, .down = true, .delayMs = 30}));
-  std::array<std::vector<koru::MacroEvent>, koru::kShootPatterns> patterns;
-  patterns.fill(std::vector<koru::MacroEvent>(koru::kMaxShootEvents, {.type = 4, .button = 3, .delayMs = 5}));
+  d.macros.assign(2, std::vector<koru::MacroEvent>(20, {.type = 1, .button = 4, .down = true, .delayMs = 30}));
+  d.patterns.fill(std::vector<koru::MacroEvent>(koru::kMaxShootEvents, {.type = 4, .button = 3, .delayMs = 5}));
+  return d;
+}
+
+// One step of the apply: 0 the record, 1 the button table, 2 the macro image, 3 the recoil image.
+bool ApplyStep(Mouse& mouse, const ApplyData& d, int step) {
+  switch (step) {
+    case 0:
+      return mouse.driver.WriteSettings(0, d.values, 0, {1, 1920, 1080}, d.codes) == 1;
+    case 1:
+      return mouse.driver.WriteButtons(0, d.keys, 2) == 1;
+    case 2:
+      return mouse.driver.DownloadMacros(d.macros).outcome == koru::MacroDownload::Outcome::Sent;
+    default:
+      return mouse.driver.DownloadShootPatterns(d.patterns) == koru::ShootDownload::Sent;
+  }
+}
+
+void BM_MouseFullApply(benchmark::State& state) {
+  const bool receiver = state.range(0) != 0;
+  Mouse mouse(receiver);
+  if (!mouse.driver.ReadLayout()) {
+    state.SkipWithError("mouse layout read failed");
+    return;
+  }
+  const ApplyData d = MakeApplyData();
   uint64_t frames = 0;
   const double cpuStart = koru::bench::ThreadCpuUs();
   for (auto _ : state) {
     const auto before = mouse.firmware->FrameCount();
-    const bool ok = mouse.driver.WriteSettings(0, values, 0, {1, 1920, 1080}, codes) == 1 &&
-                    mouse.driver.WriteButtons(0, keys, 2) == 1 &&
-                    mouse.driver.DownloadMacros(macros).outcome == koru::MacroDownload::Outcome::Sent &&
-                    mouse.driver.DownloadShootPatterns(patterns) == koru::ShootDownload::Sent;
+    const bool ok =
+        ApplyStep(mouse, d, 0) && ApplyStep(mouse, d, 1) && ApplyStep(mouse, d, 2) && ApplyStep(mouse, d, 3);
     if (!ok) {
       state.SkipWithError("mouse apply failed");
       return;
@@ -57,6 +82,30 @@ void BM_MouseFullApply(benchmark::State& state) {
   koru::bench::ReportAgainstFloor(state, frames, 4, receiver, koru::bench::ThreadCpuUs() - cpuStart);
 }
 
+// The steps one by one, to see where a route spends its time.
+void BM_MouseApplyStep(benchmark::State& state) {
+  const bool receiver = state.range(0) != 0;
+  const int step = int(state.range(1));
+  Mouse mouse(receiver);
+  if (!mouse.driver.ReadLayout()) {
+    state.SkipWithError("mouse layout read failed");
+    return;
+  }
+  const ApplyData d = MakeApplyData();
+  uint64_t frames = 0;
+  const double cpuStart = koru::bench::ThreadCpuUs();
+  for (auto _ : state) {
+    const auto before = mouse.firmware->FrameCount();
+    if (!ApplyStep(mouse, d, step)) {
+      state.SkipWithError("step failed");
+      return;
+    }
+    frames = mouse.firmware->FrameCount() - before;
+  }
+  koru::bench::ReportAgainstFloor(state, frames, 1, receiver, koru::bench::ThreadCpuUs() - cpuStart);
+}
+
 BENCHMARK(BM_MouseFullApply)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MouseApplyStep)->ArgsProduct({{0, 1}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
