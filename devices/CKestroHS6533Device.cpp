@@ -3,19 +3,55 @@
 #include "devices/core/EffectTables.h"
 #include "profiles/CHs6533Profiledata.h"
 
-CKestroHS6533Device::CKestroHS6533Device() : CKestroUSBDevice(kKindHeadset, "KestroHS6533Device") {
-  engine_.Configure({.effects = koru::HeadsetEffects()});
+CKestroHS6533Device::CKestroHS6533Device()
+    : CLightStripDevice(kKindHeadset, "KestroHS6533Device", koru::settings::kHeadset) {
+  // The headset shows our frames: the animation runs whether or not its picture is seen.
+  engine_.Configure({.effects = koru::HeadsetEffects(), .streamsFrames = true});
 }
 
-// Stopped before the kind goes, so no pass runs on a page half taken down.
-CKestroHS6533Device::~CKestroHS6533Device() { StopLightThread(); }
+// Stopped before the kind goes, so no pass or notification runs on a page half taken down.
+CKestroHS6533Device::~CKestroHS6533Device() {
+  StopSyncThread();
+  StopLightThread();
+}
 
 void CKestroHS6533Device::BuildDeviceControls() {
   BindPictureContainer(FindContainer("hs6533_device_key_light"), true);
 }
 
-void CKestroHS6533Device::SeedRippleFromTriggers() { Ripple().SeedFromTriggers(GetLightCount()); }
-
 std::unique_ptr<CBasicProfiledata> CKestroHS6533Device::MakeProfile() const {
   return std::make_unique<CHs6533Profiledata>();
+}
+
+void CKestroHS6533Device::SyncWithDevice() {
+  // Plugged anew, the headset shows nothing of what it was sent before.
+  lightReports_.Forget();
+  LoadCurrentProfile();
+  RefreshControls();
+  StartLightThread();
+  ListenForNotifications();
+}
+
+int CKestroHS6533Device::LoadCurrentProfile() { return CKestroUSBDevice::LoadCurrentProfile(); }
+
+void CKestroHS6533Device::RefreshControls() { RefreshLightControls(); }
+
+void CKestroHS6533Device::ListenForNotifications() {
+  if (!IsChannelOpen()) return;
+  const std::string path = Channel().CableEndpoint().GetDevicePath();
+  if (path.empty()) return;
+  // Opened anew each time: after a replug the old handle reads nothing.
+  if (!Connection().OpenNotifyEndpoint(false, path)) return;
+  StartSyncThread(Connection().NotifyEndpoint(false));
+}
+
+void CKestroHS6533Device::RefreshLightFrame() {
+  CKestroUSBDevice::RefreshLightFrame();
+  if (GetHostLighting() == 0 || !IsChannelOpen()) {
+    // Someone else lights it meanwhile: what it shows afterwards is unknown.
+    lightReports_.Forget();
+    return;
+  }
+  // A report that fails is not retried now; the next refresh sends it again.
+  lightReports_.Send(Channel().CableEndpoint(), koru::headset::BuildFrameReports(Frame()));
 }
