@@ -37,11 +37,8 @@ int CKestroHS6533Device::LoadCurrentProfile() { return CKestroUSBDevice::LoadCur
 void CKestroHS6533Device::RefreshControls() { RefreshLightControls(); }
 
 void CKestroHS6533Device::ListenForNotifications() {
-  if (!IsChannelOpen()) return;
-  const std::string path = Channel().CableEndpoint().GetDevicePath();
-  if (path.empty()) return;
-  // Opened anew each time: after a replug the old handle reads nothing.
-  if (!Connection().OpenNotifyEndpoint(false, path)) return;
+  // Opened anew with each connection; it closes with the command endpoint.
+  if (!Connection().OpenNotifyOnCommandInterface()) return;
   StartSyncThread(Connection().NotifyEndpoint(false));
 }
 
