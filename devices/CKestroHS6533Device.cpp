@@ -26,6 +26,7 @@ std::unique_ptr<CBasicProfiledata> CKestroHS6533Device::MakeProfile() const {
 void CKestroHS6533Device::SyncWithDevice() {
   // Plugged anew, the headset shows nothing of what it was sent before.
   lightReports_.Forget();
+  ForgetDeviceRecord();
   LoadCurrentProfile();
   RefreshControls();
   StartLightThread();

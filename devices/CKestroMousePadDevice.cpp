@@ -18,6 +18,7 @@ void CKestroMousePadDevice::BuildDeviceControls() {
 }
 
 void CKestroMousePadDevice::SyncWithDevice() {
+  ForgetDeviceRecord();
   if (IsChannelOpen()) Driver().ReadDeviceInfo();
   LoadCurrentProfile();
   RefreshControls();

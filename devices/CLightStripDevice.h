@@ -52,6 +52,8 @@ class CLightStripDevice : public CKestroUSBDevice {
   void StopSyncThread() { syncReader_.Stop(); }
   // A reload from the device may also have to read more than the record.
   virtual void OnReloaded() {}
+  // A new connection: the device's own bytes are read again before the next write.
+  void ForgetDeviceRecord() { recordRead_ = false; }
 
  private:
   // The record of the active profile into the light state; false when unread.

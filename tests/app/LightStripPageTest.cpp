@@ -112,6 +112,22 @@ TEST_P(BothStripsTest, PickingAnEffectReachesTheProfileAndBankZeroOfTheDevice) {
   EXPECT_EQ(firmware->SettingsRecord(0)[st::kEffect], kBreathing);
 }
 
+TEST_P(BothStripsTest, AfterAReconnectTheDevicesOwnBytesAreReadAgain) {
+  ASSERT_NE(Connect(GetParam().model, GetParam().kind), nullptr);
+  Pick("light_combo_modeSelect", kBlink);
+  device->UnplugCable();
+  Scan();
+  ASSERT_TRUE(firmware->Poke(koru::sim::MemoryRegion::Settings, 20, std::vector<uint8_t>{0x33}));
+  device->PlugCable();
+  Scan();
+  Advance(tabtimer::kConnectDelayMs);
+  ASSERT_EQ(strip->PageOfKind(GetParam().kind), page);
+  ASSERT_TRUE(page->IsChannelOpen());
+  Pick("light_combo_modeSelect", kBreathing);
+  EXPECT_EQ(firmware->SettingsRecord(0)[st::kEffect], kBreathing);
+  EXPECT_EQ(firmware->SettingsRecord(0)[20], 0x33);
+}
+
 TEST_P(BothStripsTest, AChangeTheDeviceReportsComesBackToThePanelAndTheProfile) {
   ASSERT_NE(Connect(GetParam().model, GetParam().kind), nullptr);
   EXPECT_TRUE(page->Connection().IsNotifyEndpointOpen(false));
