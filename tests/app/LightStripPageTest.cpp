@@ -192,19 +192,23 @@ TEST_F(HeadsetPageTest, AStillEffectIsSentOnceThenCostsNothing) {
 
 TEST_F(HeadsetPageTest, AMovingEffectKeepsTheHeadsetInStepWithThePicture) {
   ASSERT_NE(Connect(), nullptr);
-  Pick("light_combo_modeSelect", 1);  // the spectrum: every light changes colour
+  Pick("light_combo_modeSelect", 1);  // the spectrum: the colours keep changing
   const uint64_t before = Reports();
   ASSERT_TRUE(koru::test::WaitUntil([&] {
     Refresh();
     return Reports() > before + 12;
   }));
-  // The reports of the last refresh are those of the frame it read; the
-  // light thread may have moved on since, so compare with what was sent.
+  // Held still, the next refresh leaves the headset showing exactly the frame.
+  page->StopLightThread();
+  Refresh();
   const auto shown = firmware->HeadsetLightState();
-  ASSERT_GE(shown.recent.size(), 1u);
-  for (const auto& report : shown.recent) {
-    EXPECT_EQ(report[0], 0xFF);
-    EXPECT_TRUE(report[1] == 0x22 || report[1] == 0x44);
+  for (int light = 0; light < 13; ++light) {
+    const LightFrameEntry e = page->Frame().Get(light);
+    const std::array<uint8_t, 3> expected{koru::headset::ColourValue(e.red, e.level),
+                                          koru::headset::ColourValue(e.green, e.level),
+                                          koru::headset::ColourValue(e.blue, e.level)};
+    EXPECT_EQ(shown.colour[0][light], expected) << light;
+    EXPECT_EQ(shown.colour[1][light], expected) << light;
   }
 }
 
