@@ -28,6 +28,7 @@ void CKestroHS6533Device::SyncWithDevice() {
   lightReports_.Forget();
   ForgetDeviceRecord();
   LoadCurrentProfile();
+  // The audio state is read here: after the profile, before the controls show it.
   RefreshControls();
   StartLightThread();
   ListenForNotifications();

@@ -70,7 +70,8 @@ TEST_F(LightStripThreadsTest, NotificationsFromAnotherThreadReloadWhileFramesGoO
     Advance(tabtimer::kRefreshMs);
     return headsetPage->GetLightInfo().selectItem == kBlink && padPage->GetLightInfo().selectItem == kBlink;
   });
-  EXPECT_TRUE(reloaded);
+  EXPECT_TRUE(reloaded) << "headset " << int(headsetPage->GetLightInfo().selectItem) << ", pad "
+                        << int(padPage->GetLightInfo().selectItem);
   EXPECT_GT(koru::sim::FirmwareOf(headset)->HeadsetLightState().reportCount, 0u);
 }
 
