@@ -61,6 +61,19 @@ void CKestroUSBDevice::Notify(TNotifyUI& msg) {
   if (FindSubControl(msg.pSender->GetName()) == msg.pSender) NotifyPump(msg);
 }
 
+void CKestroUSBDevice::DoEvent(TEventUI& event) {
+  if (event.Type == UIEVENT_TIMER && event.wParam == kReloadTimer) {
+    if (m_pManager != nullptr) m_pManager->KillTimer(this, kReloadTimer);
+    ReloadFromDevice();
+    return;
+  }
+  CHorizontalLayoutUI::DoEvent(event);
+}
+
+void CKestroUSBDevice::ArmReloadTimer(unsigned delayMs) {
+  if (m_pManager != nullptr) m_pManager->SetTimer(this, kReloadTimer, delayMs);
+}
+
 // ---- Picture binding
 
 bool CKestroUSBDevice::PreparePictureTables() {

@@ -52,6 +52,9 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   // Posted to the main window (wParam: the kind) when the page's effect changed.
   static constexpr unsigned kLightEffectMessage = 0x0D22;
   static constexpr uint8_t kNoLed = 255;
+  // The page's reload timer: notifications arriving close together reload
+  // once (ReloadFromDevice when it runs out).
+  static constexpr unsigned kReloadTimer = 1002;
 
   CKestroUSBDevice();
   ~CKestroUSBDevice() override;
@@ -62,6 +65,8 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   void* GetInterface(std::string_view name) override;
   // Notifications of the page's own controls go to its handlers (Bind).
   void Notify(TNotifyUI& msg) override;
+  // The reload timer runs ReloadFromDevice.
+  void DoEvent(TEventUI& event) override;
 
   // ---- Operations the main window, the tab item and the kinds call.
   // Binds the picture's buttons (BuildDeviceControls) unless the page has no markup.
@@ -306,6 +311,8 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   int AnimatedEffect() const { return animatedEffect_; }
 
   virtual const char* LightThreadExitLine() const { return "MS灯光线程设定退出"; }
+  // (Re)starts the reload timer; nothing while the page is outside a window.
+  void ArmReloadTimer(unsigned delayMs);
 
   // The common start of InitDevicePage: without markup the page has no
   // picture (false, tables emptied); otherwise the tables are cleared for binding.

@@ -88,19 +88,9 @@ void CLightStripDevice::StartSyncThread(CHidDevice& endpoint) {
   // The thread only reads; the timer is armed on the user-interface thread, if the page still exists.
   const auto sink = [manager, handle](uint16_t code) {
     if (code != koru::notify::kReload) return;
-    manager->PostTask([manager, handle] {
-      if (auto* page = dynamic_cast<CLightStripDevice*>(handle.Get()))
-        manager->SetTimer(page, kReloadTimer, kReloadDelayMs);
+    manager->PostTask([handle] {
+      if (auto* page = dynamic_cast<CLightStripDevice*>(handle.Get())) page->ArmReloadTimer(kReloadDelayMs);
     });
   };
   syncReader_.Start(endpoint, sink, "MS设备同步线程设定退出");
-}
-
-void CLightStripDevice::DoEvent(TEventUI& event) {
-  if (event.Type == UIEVENT_TIMER && event.wParam == kReloadTimer) {
-    if (m_pManager != nullptr) m_pManager->KillTimer(this, kReloadTimer);
-    ReloadFromDevice();
-    return;
-  }
-  CKestroUSBDevice::DoEvent(event);
 }

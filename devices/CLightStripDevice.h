@@ -10,8 +10,7 @@
 
 class CLightStripDevice : public CKestroUSBDevice {
  public:
-  // The reload timer of the page; notifications arriving close together reload once.
-  static constexpr unsigned kReloadTimer = 1002;
+  // Notifications arriving within this reload once.
   static constexpr unsigned kReloadDelayMs = 500;
   // Posted to the main window after a reload; wParam: the active profile.
   static constexpr unsigned kDeviceReloadedMessage = 3328;
@@ -35,7 +34,6 @@ class CLightStripDevice : public CKestroUSBDevice {
   void SetLightSetIndex(int index) override;
   // Every light, not only the first nine.
   void SeedRippleFromTriggers() override;
-  void DoEvent(TEventUI& event) override;
 
   const koru::LightState& LightState() const { return lightState_; }
   koru::CLightStripDriver& Driver() { return driver_; }
