@@ -470,7 +470,7 @@ void CKestroKeyboardDevice::HandleDeviceNotification(const koru::KeyboardNotific
       lastNotification_ = koru::notify::kReloadProfile;
       [[fallthrough]];
     case Kind::Reload:
-      if (m_pManager != nullptr) m_pManager->SetTimer(this, kReloadTimer, kReloadDelayMs);
+      ArmReloadTimer(kReloadDelayMs);
       break;
     case Kind::ProfileSwitch:
       if (!IsChannelOpen()) break;
@@ -486,13 +486,4 @@ void CKestroKeyboardDevice::HandleDeviceNotification(const koru::KeyboardNotific
     case Kind::None:
       break;
   }
-}
-
-void CKestroKeyboardDevice::DoEvent(TEventUI& event) {
-  if (event.Type == UIEVENT_TIMER && event.wParam == kReloadTimer) {
-    if (m_pManager != nullptr) m_pManager->KillTimer(this, kReloadTimer);
-    ReloadFromDevice();
-    return;
-  }
-  CKestroUSBDevice::DoEvent(event);
 }

@@ -14,8 +14,6 @@
 
 class CKestroKeyboardDevice : public CKestroUSBDevice {
  public:
-  // The tab item's reload timer: notifications arriving close together reload once.
-  static constexpr unsigned kReloadTimer = 1002;
   static constexpr unsigned kReloadDelayMs = 50;
   // Refreshes skipped after a frame could not be streamed (the refresh runs every 50 ms).
   static constexpr int kFramesSkippedAfterFailure = 4;
@@ -119,7 +117,6 @@ class CKestroKeyboardDevice : public CKestroUSBDevice {
 
   // What a notification asks, on the user-interface thread.
   void HandleDeviceNotification(const koru::KeyboardNotification& notification) override;
-  void DoEvent(TEventUI& event) override;
 
   koru::CKeyboardDriver& Driver() { return driver_; }
   const std::vector<KeyListItem>& KeyList() const { return keyList_; }

@@ -602,7 +602,7 @@ void CKestroMouseDevice::HandleDeviceNotification(const koru::KeyboardNotificati
       lastNotification_ = koru::notify::kReloadProfile;
       [[fallthrough]];
     case Kind::Reload:
-      if (m_pManager != nullptr) m_pManager->SetTimer(this, kReloadTimer, kReloadDelayMs);
+      ArmReloadTimer(kReloadDelayMs);
       break;
     case Kind::Reaction:
       engine_.QueueKeyEvent(0, true);
@@ -629,13 +629,4 @@ void CKestroMouseDevice::HandleDeviceNotification(const koru::KeyboardNotificati
     case Kind::None:
       break;
   }
-}
-
-void CKestroMouseDevice::DoEvent(TEventUI& event) {
-  if (event.Type == UIEVENT_TIMER && event.wParam == kReloadTimer) {
-    if (m_pManager != nullptr) m_pManager->KillTimer(this, kReloadTimer);
-    ReloadFromDevice();
-    return;
-  }
-  CKestroUSBDevice::DoEvent(event);
 }

@@ -18,8 +18,7 @@ class CListUI;
 
 class CKestroMouseDevice : public CKestroUSBDevice {
  public:
-  // The tab item's reload timer, as the keyboard's.
-  static constexpr unsigned kReloadTimer = 1002;
+  // Notifications arriving within this reload once.
   static constexpr unsigned kReloadDelayMs = 50;
   static constexpr int kStages = koru::settings::mouse::kStages;
 
@@ -75,7 +74,6 @@ class CKestroMouseDevice : public CKestroUSBDevice {
   std::string TextOf(std::string_view id);
 
   void HandleDeviceNotification(const koru::KeyboardNotification& notification) override;
-  void DoEvent(TEventUI& event) override;
 
   koru::CMouseDriver& Driver() { return driver_; }
   const std::vector<KeyListItem>& KeyList() const { return keyList_; }

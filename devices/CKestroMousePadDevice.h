@@ -1,8 +1,11 @@
 #pragma once
-// The page of a lighted mouse pad: a strip of light zones in "mousepad_device_key_light".
-#include "devices/CKestroUSBDevice.h"
+// The page of a lighted mouse pad: a strip of light zones in
+// "mousepad_device_key_light". The pad runs its effects itself; the page
+// previews them and keeps the pad's light state (CLightStripDevice). Its power
+// block also tells which phone lies on its charging surface.
+#include "devices/CLightStripDevice.h"
 
-class CKestroMousePadDevice : public CKestroUSBDevice {
+class CKestroMousePadDevice : public CLightStripDevice {
  public:
   CKestroMousePadDevice();
   ~CKestroMousePadDevice() override;
@@ -10,6 +13,13 @@ class CKestroMousePadDevice : public CKestroUSBDevice {
   void BuildDeviceControls() override;
   // No link to check and no pause.
   void UpdatePowerStatus() override { ReadPowerIntoIndicator(false); }
-  // Every light, not only the first nine.
-  void SeedRippleFromTriggers() override;
+  // The information block (a pad that does not answer still gets its profile
+  // and preview), the profile, the controls, the light thread, the power
+  // block and the notifications.
+  void SyncWithDevice() override;
+  void RefreshControls() override;
+
+ protected:
+  // A notification may mean a phone was laid down or taken away.
+  void OnReloaded() override { UpdatePowerStatus(); }
 };

@@ -61,6 +61,19 @@ void CKestroUSBDevice::Notify(TNotifyUI& msg) {
   if (FindSubControl(msg.pSender->GetName()) == msg.pSender) NotifyPump(msg);
 }
 
+void CKestroUSBDevice::DoEvent(TEventUI& event) {
+  if (event.Type == UIEVENT_TIMER && event.wParam == kReloadTimer) {
+    if (m_pManager != nullptr) m_pManager->KillTimer(this, kReloadTimer);
+    ReloadFromDevice();
+    return;
+  }
+  CHorizontalLayoutUI::DoEvent(event);
+}
+
+void CKestroUSBDevice::ArmReloadTimer(unsigned delayMs) {
+  if (m_pManager != nullptr) m_pManager->SetTimer(this, kReloadTimer, delayMs);
+}
+
 // ---- Picture binding
 
 bool CKestroUSBDevice::PreparePictureTables() {
@@ -628,8 +641,9 @@ void CKestroUSBDevice::ReportDataFolderProblem() {
 void CKestroUSBDevice::OnAudioSpectrum(const int32_t*, int) {}
 void CKestroUSBDevice::OnAudioPeaks(const int32_t*, int) {}
 
-void CKestroUSBDevice::StartSyncThreads(NotificationDecoder decode, const char* exitLine) {
+void CKestroUSBDevice::StartSyncThreads(NotificationDecoder decode, const char* exitLine, bool receiverToo) {
   if (m_pManager == nullptr) return;
+  syncOnReceiver_ = receiverToo;
   CPaintManagerUI* manager = m_pManager;
   const koru::PageHandle handle = Handle();
   const auto sink = [manager, handle, decode](uint16_t code) {
@@ -640,7 +654,8 @@ void CKestroUSBDevice::StartSyncThreads(NotificationDecoder decode, const char* 
     });
   };
   if (!cableReader_.IsRunning()) cableReader_.Start(Connection().NotifyEndpoint(false), sink, exitLine);
-  if (!receiverReader_.IsRunning()) receiverReader_.Start(Connection().NotifyEndpoint(true), sink, exitLine);
+  if (receiverToo && !receiverReader_.IsRunning())
+    receiverReader_.Start(Connection().NotifyEndpoint(true), sink, exitLine);
 }
 
 void CKestroUSBDevice::StopSyncThreads() {

@@ -57,6 +57,9 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   // Posted to the main window (wParam: the kind) when the page's effect changed.
   static constexpr unsigned kLightEffectMessage = 0x0D22;
   static constexpr uint8_t kNoLed = 255;
+  // The page's reload timer: notifications arriving close together reload
+  // once (ReloadFromDevice when it runs out).
+  static constexpr unsigned kReloadTimer = 1002;
 
   CKestroUSBDevice();
   ~CKestroUSBDevice() override;
@@ -67,6 +70,8 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   void* GetInterface(std::string_view name) override;
   // Notifications of the page's own controls go to its handlers (Bind).
   void Notify(TNotifyUI& msg) override;
+  // The reload timer runs ReloadFromDevice.
+  void DoEvent(TEventUI& event) override;
 
   // ---- Operations the main window, the tab item and the kinds call.
   // Binds the picture's buttons (BuildDeviceControls) unless the page has no markup.
@@ -298,7 +303,9 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   // pointer, across a nested loop.
   koru::PageHandle Handle() const override { return life_.Handle(); }
   // The synchronisation threads read the device's notifications.
-  bool SyncThreadsRunning() const { return cableReader_.IsRunning() && receiverReader_.IsRunning(); }
+  bool SyncThreadsRunning() const {
+    return cableReader_.IsRunning() && (!syncOnReceiver_ || receiverReader_.IsRunning());
+  }
 
  protected:
   // A kind's page: its kind code and its markup tag.
@@ -326,12 +333,15 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   int AnimatedEffect() const { return animatedEffect_; }
 
   virtual const char* LightThreadExitLine() const { return "MS灯光线程设定退出"; }
+  // (Re)starts the reload timer; nothing while the page is outside a window.
+  void ArmReloadTimer(unsigned delayMs);
 
   // The two synchronisation threads (cable and receiver endpoints). `decode`
   // runs on them and only decodes; what it keeps reaches
   // HandleDeviceNotification on the user-interface thread if the page still exists.
   using NotificationDecoder = koru::KeyboardNotification (*)(uint16_t code);
-  void StartSyncThreads(NotificationDecoder decode, const char* exitLine);
+  // `receiverToo`: a device without a receiver reads only its cable endpoint.
+  void StartSyncThreads(NotificationDecoder decode, const char* exitLine, bool receiverToo = true);
   // Cooperative: blocked reads are cancelled; returns once both have ended.
   void StopSyncThreads();
   virtual void HandleDeviceNotification(const koru::KeyboardNotification&) {}
@@ -405,4 +415,5 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   koru::CLightThread lightThread_;
   koru::CNotificationReader cableReader_;
   koru::CNotificationReader receiverReader_;
+  bool syncOnReceiver_ = true;
 };

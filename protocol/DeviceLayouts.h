@@ -88,6 +88,20 @@ constexpr size_t kCorrectPixThresh = 65;
 constexpr int kFirstCustomEffect = 12;
 constexpr uint8_t kMaxPollingRate = 3;
 }  // namespace mouse
+
+// The light state of the mouse pad and the headset: the first 21 bytes of
+// their record; the bytes after the colour are the device's own.
+namespace strip {
+constexpr size_t kStateSize = 21;
+constexpr size_t kActiveProfile = 0;
+constexpr size_t kEffect = 1;  // the device's effect code
+constexpr size_t kBrightness = 2;
+constexpr size_t kSpeed = 3;  // stored as kMaxLevel - speed
+constexpr size_t kDirection = 4;
+constexpr size_t kMultiColour = 5;
+constexpr size_t kRed = 6, kGreen = 7, kBlue = 8;
+constexpr uint8_t kMaxLevel = 4;  // brightness and speed 0..4
+}  // namespace strip
 }  // namespace koru::settings
 
 namespace koru::memory {

@@ -18,6 +18,9 @@ constexpr uint8_t kReceiverLinkDown = 0xAA;
 constexpr int kAnswerReads = 2;
 // Answers the probe may read past: everything still queued from before.
 constexpr int kProbeReads = 8;
+// Other reports of the interface an exchange may read past on top of those:
+// the headset sends its events on its command collection.
+constexpr int kOtherReportReads = 64;
 
 // Decrements the busy count on every way out of an exchange.
 class BusyScope {
@@ -221,11 +224,17 @@ int CDeviceChannel::ReadAnswer(CHidDevice& endpoint, const uint8_t* request, boo
                                uint8_t* reply, uint32_t* count) {
   // However many answers we may read past, we wait no longer than two reads' time-outs.
   int emptyReads = 0;
-  for (int attempt = 0; attempt < reads && emptyReads < kAnswerReads; ++attempt) {
+  int otherReports = 0;
+  for (int attempt = 0; attempt < reads && emptyReads < kAnswerReads;) {
     std::memset(reply, 0, kFrameSize);
     *count = 0;
+    const bool read = endpoint.Read(reply, kFrameSize, count, timeout);
+    // A report of another ID (an event of a device whose command collection
+    // carries them) is neither an answer nor a time-out: read past it.
+    if (read && *count > 0 && reply[0] != kReportId && ++otherReports <= kOtherReportReads) continue;
+    ++attempt;
     // An answer too short to hold a status byte is no answer.
-    if (!endpoint.Read(reply, kFrameSize, count, timeout) || *count <= kStatusByte) {
+    if (!read || *count <= kStatusByte) {
       ++emptyReads;
       continue;
     }

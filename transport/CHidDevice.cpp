@@ -217,7 +217,10 @@ std::optional<uint32_t> CHidDevice::ReadFirstInputValue(uint32_t timeoutMs) {
   const auto result = connection->Read({report.data(), report.size()}, timeoutMs);
   if (result.status == IoStatus::Done && result.transferred > 0) {
     ReportTables& table = tables_[0];
-    const auto length = static_cast<uint16_t>(std::min<size_t>(result.transferred, UINT16_MAX));
+    // Decoded at the interface's full input length, zero-filled as Windows
+    // hands reports over: a collection with reports of several lengths (the
+    // headset's) delivers its short ones short, and the parser refuses those.
+    const auto length = static_cast<uint16_t>(std::min<size_t>(report.size(), UINT16_MAX));
     if (DecodeReport(report.data(), length, HidReportType::Input, table.entries.data(),
                      static_cast<uint32_t>(table.entries.size()), preparsed_.get())) {
       for (const HidDataEntry& e : table.entries)

@@ -14,7 +14,10 @@ bool CDeviceConnection::OpenCommandEndpoint(bool receiver, const std::string& pa
   return channel_.OpenEndpoint(receiver, path, mode);
 }
 
-void CDeviceConnection::CloseCommandEndpoint(bool receiver) { channel_.CloseEndpoint(receiver); }
+void CDeviceConnection::CloseCommandEndpoint(bool receiver) {
+  channel_.CloseEndpoint(receiver);
+  if (!receiver && notifyOnCommand_) CloseNotifyEndpoint(false);
+}
 
 bool CDeviceConnection::SwitchTo(bool receiver, const std::string& path) {
   // The open cancels an exchange blocked on either endpoint instead of waiting
@@ -23,15 +26,27 @@ bool CDeviceConnection::SwitchTo(bool receiver, const std::string& path) {
 }
 
 void CDeviceConnection::CloseCommandEndpoints() {
-  channel_.CloseEndpoint(false);
-  channel_.CloseEndpoint(true);
+  CloseCommandEndpoint(false);
+  CloseCommandEndpoint(true);
 }
 
 bool CDeviceConnection::OpenNotifyEndpoint(bool receiver, const std::string& path) {
+  if (!receiver) notifyOnCommand_ = false;
   return NotifyEndpoint(receiver).Open(path, true, false, true, false);
 }
 
-void CDeviceConnection::CloseNotifyEndpoint(bool receiver) { NotifyEndpoint(receiver).Close(); }
+bool CDeviceConnection::OpenNotifyOnCommandInterface() {
+  if (!channel_.IsOpen() || channel_.IsReceiverMode()) return false;
+  const std::string path = channel_.CableEndpoint().GetDevicePath();
+  if (path.empty() || !OpenNotifyEndpoint(false, path)) return false;
+  notifyOnCommand_ = true;
+  return true;
+}
+
+void CDeviceConnection::CloseNotifyEndpoint(bool receiver) {
+  if (!receiver) notifyOnCommand_ = false;
+  NotifyEndpoint(receiver).Close();
+}
 
 bool CDeviceConnection::IsNotifyEndpointOpen(bool receiver) const {
   return (receiver ? notifyReceiver_ : notifyCable_).IsOpen();

@@ -54,6 +54,11 @@ class CDeviceConnection {
   void CloseNotifyEndpoint(bool receiver);
   bool IsNotifyEndpointOpen(bool receiver) const;
   CHidDevice& NotifyEndpoint(bool receiver) { return receiver ? notifyReceiver_ : notifyCable_; }
+  // A device whose notifications come in on its command interface (the
+  // headset): the cable notification endpoint becomes a second handle on the
+  // cable command endpoint's interface, and closes with that endpoint. False
+  // when the channel is not open by cable or the handle does not open.
+  bool OpenNotifyOnCommandInterface();
 
   // BeginSession, the body's commands, EndSession (always sent once begun).
   SessionResult RunInSession(const std::function<int()>& body);
@@ -72,6 +77,8 @@ class CDeviceConnection {
   CDeviceChannel channel_;
   CHidDevice notifyCable_;
   CHidDevice notifyReceiver_;
+  // The cable notification endpoint is a handle on the command interface.
+  bool notifyOnCommand_ = false;
 };
 
 }  // namespace koru

@@ -30,4 +30,9 @@ KeyboardNotification DecodeMouseNotification(uint16_t code) {
   return decoded;
 }
 
+KeyboardNotification DecodeStripNotification(uint16_t code) {
+  if (code == notify::kReload) return {KeyboardNotification::Kind::Reload};
+  return {};
+}
+
 }  // namespace koru

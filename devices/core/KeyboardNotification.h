@@ -27,5 +27,7 @@ struct KeyboardNotification {
 KeyboardNotification DecodeKeyboardNotification(uint16_t code);
 // The mouse speaks the reload and profile codes of the keyboard, and its reaction code.
 KeyboardNotification DecodeMouseNotification(uint16_t code);
+// The mouse pad and the headset only say that their settings changed.
+KeyboardNotification DecodeStripNotification(uint16_t code);
 
 }  // namespace koru

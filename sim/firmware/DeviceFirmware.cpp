@@ -232,6 +232,10 @@ void DeviceFirmware::HandleHeadsetLight(std::span<const uint8_t> report) {
   std::lock_guard lock(mutex_);
   for (int i = 0; i < count; ++i) headset_.colour[controller][first + i][plane] = report[4 + i];
   ++headset_.reportCount;
+  auto& recent = headset_.recent;
+  if (recent.size() == HeadsetLights::kRecentLimit) recent.erase(recent.begin());
+  recent.emplace_back();
+  std::copy_n(report.begin(), kHeadsetLightReportSize, recent.back().begin());
 }
 
 void DeviceFirmware::SetLatency(std::chrono::microseconds perReport) {
@@ -282,8 +286,11 @@ void DeviceFirmware::SetBattery(uint8_t level, std::optional<uint8_t> forcedStat
 }
 
 void DeviceFirmware::SetPhone(uint8_t kind) {
-  std::lock_guard lock(mutex_);
-  memory_.Region(MemoryRegion::Power)[memory::kPowerPhone] = kind;
+  {
+    std::lock_guard lock(mutex_);
+    memory_.Region(MemoryRegion::Power)[memory::kPowerPhone] = kind;
+  }
+  if (model_ == SimModel::MousePad) SendNotification(notify::kReload);
 }
 
 std::vector<CommandFrame> DeviceFirmware::ReceivedFrames() const {

@@ -31,6 +31,9 @@ struct HeadsetLights {
   // [controller][light] = red, green, blue
   std::array<std::array<std::array<uint8_t, 3>, kLightCount>, kControllerCount> colour{};
   uint64_t reportCount = 0;
+  // The most recent reports as they came, oldest first (at most kRecentLimit).
+  static constexpr size_t kRecentLimit = 48;
+  std::vector<std::array<uint8_t, kHeadsetLightReportSize>> recent;
 };
 
 struct StreamedLightFrame {
@@ -67,6 +70,7 @@ class DeviceFirmware : public hid::VirtualFirmware {
   // Battery level in percent; the power state follows the route (charging by
   // cable below 100 %, on battery through the receiver) unless forced.
   void SetBattery(uint8_t level, std::optional<uint8_t> forcedState = std::nullopt);
+  // The mouse pad tells the host when a phone is laid on it or taken away.
   void SetPhone(uint8_t kind);
 
   // What the host sent.

@@ -227,4 +227,24 @@ TEST_F(DecodeReportTest, ValueEntriesGetRawAndSignedValues) {
   EXPECT_FALSE(DecodeReport(report, 1, HidReportType::Input, e, 1, hid.GetPreparsedData()));
 }
 
+// One collection with a 3-byte event report and a 64-byte command report, as
+// on a headset: the short report arrives short and is still decoded.
+TEST_F(HidDeviceTest, AShortReportOfACollectionWithLongerOnesGivesItsFirstValue) {
+  koru::hid::VirtualDeviceDescription d;
+  d.vendorId = 0x0C76;
+  d.productId = 0x1630;
+  d.name = "headset";
+  d.interfaces = {{0, {0x05, 0x0C, 0x09, 0x01, 0xA1, 0x01,                                      // consumer control
+                       0x85, 0x02, 0x06, 0x00, 0xFF, 0x09, 0x01, 0x15, 0x00, 0x27, 0xFF, 0xFF,  // 2: one 16-bit code
+                       0x00, 0x00, 0x75, 0x10, 0x95, 0x01, 0x81, 0x02,                          //
+                       0x85, 0x04, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x3F,        // 4: 63 bytes
+                       0x09, 0x02, 0x81, 0x02, 0xC0}}};
+  const auto id = bus->Plug(d, firmware);
+  ASSERT_EQ(bus->PathsOf(id).size(), 1u);
+  ASSERT_TRUE(hid.Open(bus->PathsOf(id).front(), true, false, true, false));
+  const uint8_t event[] = {0x02, 0x01, 0x04};
+  ASSERT_TRUE(bus->SendInput(id, 0, event));
+  EXPECT_EQ(hid.ReadFirstInputValue(1000), std::optional<uint32_t>(0x0401));
+}
+
 }  // namespace

@@ -6,6 +6,8 @@
 #include <ostream>
 
 #include "catalogue/InterfaceSlot.h"
+#include "devices/core/HeadsetLightReports.h"
+#include "devices/core/LightFrame.h"
 #include "protocol/DeviceCommands.h"
 #include "protocol/DeviceLayouts.h"
 #include "protocol/SessionBracket.h"
@@ -178,17 +180,13 @@ int ShowPower(ToolContext& c) {
 
 int StreamTestFrame(ToolContext& c, uint8_t red, uint8_t green, uint8_t blue) {
   if (CableKindOf(c.device.kind) == kKindHeadset) {
-    // The headset takes its lights as twelve output reports, seven or six values each.
-    static constexpr uint8_t kControllers[] = {0x22, 0x44};
-    static constexpr uint8_t kBlocks[] = {0xAA, 0xAD, 0xAB, 0xAE, 0xAC, 0xAF};
+    // The headset takes its lights as twelve output reports, as its page sends them.
+    CLightFrame frame;
+    frame.Resize(koru::headset::kLightCount);
+    frame.Fill({red, green, blue, 255});
     int failures = 0;
-    for (uint8_t controller : kControllers)
-      for (uint8_t block : kBlocks) {
-        uint8_t report[17] = {0xFF, controller, block, 0};
-        const uint8_t value = block == 0xAA || block == 0xAD ? red : block == 0xAB || block == 0xAE ? green : blue;
-        for (int i = 0; i < 7; ++i) report[4 + i] = std::min<uint8_t>(value, 247);
-        if (!c.channel.CableEndpoint().SetOutputReport(report, sizeof report)) ++failures;
-      }
+    for (const koru::headset::LightReport& report : koru::headset::BuildFrameReports(frame))
+      if (!c.channel.CableEndpoint().SetOutputReport(report.data(), static_cast<uint32_t>(report.size()))) ++failures;
     if (failures) {
       c.err << "koructl: " << failures << " of 12 light reports were not taken\n";
       return kExitFailure;

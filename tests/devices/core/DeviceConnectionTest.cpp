@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "devices/core/DeviceConnection.h"
 #include "protocol/CommandFrame.h"
@@ -43,6 +45,27 @@ TEST(DeviceConnectionTest, SwitchingPathsMovesTheChannelAndClosesTheOneLeft) {
   EXPECT_FALSE(connection.IsOpen());
   connection.CloseCommandEndpoints();
   EXPECT_FALSE(connection.Channel().ReceiverEndpoint().IsOpen());
+}
+
+TEST(DeviceConnectionTest, ANotificationHandleOnTheCommandInterfaceHearsItAndGoesWithIt) {
+  koru::test::SimulatedChannel sim(SimModel::Headset);
+  CDeviceConnection connection;
+  EXPECT_FALSE(connection.OpenNotifyOnCommandInterface()) << "nothing is open yet";
+  sim.device->PlugCable();
+  const std::string path = sim.PathOf(*sim.device->CableId());
+  ASSERT_TRUE(connection.OpenCommandEndpoint(false, path, CDeviceChannel::kCableMode));
+  ASSERT_TRUE(connection.OpenNotifyOnCommandInterface());
+  ASSERT_TRUE(sim.firmware->SendNotification(koru::notify::kReload));
+  EXPECT_EQ(connection.NotifyEndpoint(false).ReadFirstInputValue(1000), std::optional<uint32_t>(koru::notify::kReload));
+  // The device went: its one interface is gone, both handles with it.
+  connection.CloseCommandEndpoints();
+  EXPECT_FALSE(connection.IsNotifyEndpointOpen(false));
+
+  // A notification interface of its own stays until it is closed itself.
+  ASSERT_TRUE(connection.OpenCommandEndpoint(false, path, CDeviceChannel::kCableMode));
+  ASSERT_TRUE(connection.OpenNotifyEndpoint(false, path));
+  connection.CloseCommandEndpoint(false);
+  EXPECT_TRUE(connection.IsNotifyEndpointOpen(false));
 }
 
 TEST(DeviceConnectionTest, ThePowerBlockIsReadOnlyWhileTheWirelessDeviceCanBeReached) {

@@ -136,6 +136,22 @@ TEST_F(ChannelTest, StaleAnswerFollowedByTheRightOneSucceeds) {
   EXPECT_EQ(answer[8 + 5], 126);  // the keyboard's key count, not a stale answer's zero
 }
 
+// The headset's events share its command collection: however many wait in
+// front of an answer, they are read past and take none of its reads.
+TEST(HeadsetChannelTest, EventReportsInFrontOfTheAnswerAreReadPast) {
+  koru::test::SimulatedChannel sim(koru::sim::SimModel::Headset);
+  ASSERT_TRUE(sim.ConnectCable());
+  const uint8_t event[] = {koru::sim::kHeadsetEventReportId, 0x01, 0x04};
+  for (int i = 0; i < 20; ++i)
+    ASSERT_TRUE(sim.bus->SendInput(*sim.device->CableId(), koru::sim::kHeadsetInterface, event));
+  uint8_t frame[64];
+  uint8_t answer[64] = {};
+  koru::frame::Build(frame, koru::cmd::kReadDeviceInfo, 34, 0);
+  EXPECT_EQ(sim.channel.Exchange(frame, sizeof frame, answer, sizeof answer, nullptr), result::kSuccess);
+  EXPECT_EQ(answer[3], koru::cmd::kReadDeviceInfo);
+  EXPECT_EQ(answer[8 + 2], 7) << "the headset's model number";
+}
+
 // Two answers to something else: their data belong to another command and must
 // not be handed on as ours.
 TEST_F(ChannelTest, TwoForeignAnswersAreNoAnswer) {
