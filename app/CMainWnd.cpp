@@ -2,15 +2,20 @@
 
 #include <QDBusConnection>
 
+#include <cstdlib>
+
 #include "app/CAboutWnd.h"
 #include "catalogue/CDeviceScanner.h"
 #include "catalogue/DeviceCatalogue.h"
 #include "editors/CKeySetControlUI.h"
 #include "editors/CLightControlUI.h"
 #include "editors/CMacroControlUI.h"
+#include "editors/CShootControlUI.h"
 #include "platform/DebugOutput.h"
 #include "platform/KnownFolders.h"
 #include "platform/RegisteredMessages.h"
+#include "platform/qt/DesktopSignals.h"
+#include "platform/qt/DeviceSettingsShell.h"
 #include "platform/qt/MessageClient.h"
 #include "platform/qt/SettingsStore.h"
 #include "profiles/ProfileFolders.h"
@@ -20,6 +25,7 @@
 #include "toolkit/window/MessageLoop.h"
 #include "toolkit/window/WindowRegistry.h"
 #include "windows/CAuxiliaryWnd.h"
+#include "windows/CColorSelectWnd.h"
 #include "windows/CMsgWnd.h"
 #include "windows/CMusicWnd.h"
 
@@ -89,6 +95,11 @@ CMainWnd::CMainWnd(MainWndServices services)
     ownSettings_ = std::make_unique<koru::SettingsStore>();
     services_.settings = ownSettings_.get();
   }
+  if (!services_.openDesktopSettings) {
+    services_.openDesktopSettings = [](int which) {
+      koru::OpenDeviceSettings(which == 0 ? koru::DeviceSettingsPage::Keyboard : koru::DeviceSettingsPage::Mouse);
+    };
+  }
   if (services_.languageConfigPath.empty()) {
     services_.languageConfigPath = koru::ProgramSubfolder("DefaultData") + "/Language.config";
   }
@@ -153,7 +164,8 @@ CControlUI* CMainWnd::CreateControl(std::string_view className) {
        []() -> CControlUI* { return new CKeySetControlUI; }},
       {"MacroSetControlUI", "XML\\CustomControlXML\\MacroControl.xml",
        []() -> CControlUI* { return new CMacroControlUI; }},
-      {"ShootKeySetControlUI", "XML\\CustomControlXML\\ShootControl.xml"},
+      {"ShootKeySetControlUI", "XML\\CustomControlXML\\ShootControl.xml",
+       []() -> CControlUI* { return new CShootControlUI; }},
       {"VirtualSetControlUI", "XML\\CustomControlXML\\VirtualSet.xml"},
   };
   for (const SubTree& subTree : kSubTrees) {
@@ -771,6 +783,27 @@ void CMainWnd::SendAudioStyle() {
   services_.sendToCompanion(
       kAudioCompanionClass, kAudioCompanionTitle,
       {std::string(koru::kCopyDataMessage), 0, kAudioStyleKind, koru::AudioStyleFile::CompanionBlock(audioStyles_)});
+}
+
+std::optional<std::uint32_t> CMainWnd::PickColour(std::uint32_t initial) {
+  return ::PickColour(GetHWND(), initial, m_pm.GetDPI());
+}
+
+void CMainWnd::OpenDesktopSettings(int which) { services_.openDesktopSettings(which); }
+
+void CMainWnd::PointerValuesChanged(const koru::PointerValues& values) {
+  // An opt-in: without the user's choice the values stay in the profile.
+  if (services_.settings->ReadDword(koru::kProgramSettingsSection, koru::kApplyPointerToDesktopValue, 0) != 1) return;
+  if (!services_.desktopPointer && !desktopPointerLooked_) {
+    desktopPointerLooked_ = true;
+    const char* desktops = std::getenv("XDG_CURRENT_DESKTOP");
+    const char* path = std::getenv("PATH");
+    services_.desktopPointer =
+        koru::MakeDesktopPointerSettings(desktops != nullptr ? desktops : "", path != nullptr ? path : "",
+                                         koru::UserConfigHome(), koru::NotifyKdeMouseSettingsChanged);
+  }
+  if (services_.desktopPointer && !services_.desktopPointer->Apply(values))
+    Trace("pointer values: the desktop did not take them all");
 }
 
 void CMainWnd::OpenAudioStyles() {

@@ -62,6 +62,11 @@ struct MainWndServices {
   bool startInTray = false;
   // The audio companion; its stop commands go through sendToCompanion.
   AudioCompanionOptions audioCompanion;
+  // Where the mouse's pointer values go when the user chose so; null: the
+  // current desktop's (GNOME, KDE), made on first use.
+  std::shared_ptr<koru::IDesktopPointerSettings> desktopPointer;
+  // Opens the desktop's keyboard (0) or mouse (1) settings; null: its own tool.
+  std::function<void(int)> openDesktopSettings;
 };
 
 class CMainWnd : public WindowImplBase,
@@ -160,6 +165,9 @@ class CMainWnd : public WindowImplBase,
   void StopMacroRecording() override;
   void OpenMacroMenu(CMacroControlUI& panel) override;
   void OpenAudioStyles() override;
+  std::optional<std::uint32_t> PickColour(std::uint32_t initial) override;
+  void OpenDesktopSettings(int which) override;
+  void PointerValuesChanged(const koru::PointerValues& values) override;
   CMacroControlUI* MenuMacroPanel() override;
   void StopCapture();
   // The device tabs and their arrows, off while a macro records.
@@ -213,6 +221,7 @@ class CMainWnd : public WindowImplBase,
   CGameLightEvents games_;
   CDeviceMessageGate gate_;
   std::unique_ptr<koru::SettingsStore> ownSettings_;
+  bool desktopPointerLooked_ = false;  // the current desktop's pointer settings were looked for
   std::unique_ptr<CLanguageSwitch> language_;
   CTrayIcon tray_;
   HWND trayMenu_ = nullptr;

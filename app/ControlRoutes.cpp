@@ -11,6 +11,7 @@
 #include "editors/CKeySetControlUI.h"
 #include "editors/CLightControlUI.h"
 #include "editors/CMacroControlUI.h"
+#include "editors/CShootControlUI.h"
 #include "editors/PanelControls.h"
 #include "toolkit/controls/COptionUI.h"
 #include "toolkit/controls/CSliderUI.h"
@@ -182,6 +183,50 @@ void MacroMenu(IRouteTarget& t, const RouteCall& c) {
   if (CMacroControlUI* panel = MacroPanelFor(t, c)) t.OpenMacroMenu(*panel);
 }
 
+// The recoil pattern panel that holds the control.
+CShootControlUI* ShootPanelOf(CControlUI* control) {
+  return koru::panel::PanelOf<CShootControlUI>(control, CShootControlUI::kInterface);
+}
+template <void (CShootControlUI::*action)()>
+void Shoot(IRouteTarget&, const RouteCall& c) {
+  if (CShootControlUI* panel = ShootPanelOf(c.sender)) (panel->*action)();
+}
+template <void (CShootControlUI::*action)(koru::DialogOwner)>
+void ShootAsking(IRouteTarget& t, const RouteCall& c) {
+  if (CShootControlUI* panel = ShootPanelOf(c.sender)) (panel->*action)(t.Dialogs());
+}
+// Gun and shot options: only the one chosen acts, not the one it unselects.
+template <void (CShootControlUI::*action)(int)>
+void ShootChoice(IRouteTarget&, const RouteCall& c) {
+  CShootControlUI* panel = ShootPanelOf(c.sender);
+  if (panel != nullptr && IsSelected(c.sender)) (panel->*action)(c.index);
+}
+template <CShootControlUI::Axis axis>
+void ShootDirection(IRouteTarget&, const RouteCall& c) {
+  if (CShootControlUI* panel = ShootPanelOf(c.sender)) panel->OnDirectionChanged(axis);
+}
+
+// The mouse's pointer page.
+void DpiStageColour(IRouteTarget& t, const RouteCall& c) {
+  const std::optional<std::uint32_t> colour = c.page->DpiStageColour(c.index);
+  if (!colour) return;
+  // Pages live as long as the window, which ends the picker when it goes.
+  if (const std::optional<std::uint32_t> picked = t.PickColour(*colour)) c.page->SetDpiStageColour(c.index, *picked);
+}
+void PointerChanged(IRouteTarget& t, const RouteCall& c, PointerSetting setting, int value) {
+  c.page->ApplyPointerSetting(setting, value);
+  if (const std::optional<MouseSystemStages> stages = c.page->PointerValues())
+    t.PointerValuesChanged(koru::pointer::ToDesktop(*stages));
+}
+template <PointerSetting setting>
+void PointerSlider(IRouteTarget& t, const RouteCall& c) {
+  if (const std::optional<int> value = SliderValue(c.sender)) PointerChanged(t, c, setting, *value);
+}
+template <PointerSetting setting>
+void PointerFlag(IRouteTarget& t, const RouteCall& c) {
+  PointerChanged(t, c, setting, IsSelected(c.sender) ? 1 : 0);
+}
+
 // A function tab: the page shows that function. A recording belongs to the macro page it started on.
 template <int mode>
 void FunctionTab(IRouteTarget& t, const RouteCall& c) {
@@ -241,8 +286,9 @@ constexpr ControlRoute kRoutes[] = {
     Prefix(kClick, "color_option_", 0, kLastSkinChoice, kAnyPage, Panel::Lighting, LightPreset),
     Prefix(kClick, "audiocolor_option_", 0, kLastSkinChoice, kAnyPage, Panel::AudioLighting, AudioPreset),
     // 0 the desktop's keyboard settings, 1 its mouse settings.
-    Prefix(kClick, "windowdeviceset_", 0, 1, kWindowOnly, Panel::SystemSettings),
-    Prefix(kClick, "DPI_color_option_", 0, kLastStage, kMouse, Panel::ColourPicker),
+    Prefix(kClick, "windowdeviceset_", 0, 1, kWindowOnly, Panel::SystemSettings,
+           [](IRouteTarget& t, const RouteCall& c) { t.OpenDesktopSettings(c.index); }),
+    Prefix(kClick, "DPI_color_option_", 0, kLastStage, kMouse, Panel::ColourPicker, DpiStageColour),
     Exact(kClick, "default_btn", kAnyPage, Panel::Profiles).Asking("message_text_22"),
     Exact(kClick, "reset_repeat_btn", kKeyboard, Panel::KeyboardSystem,
           [](IRouteTarget&, const RouteCall& c) { c.page->ResetKeyRepeat(); }),
@@ -298,12 +344,12 @@ constexpr ControlRoute kRoutes[] = {
           MacroMove<koru::keys::MoveDirection::Up>),
     Exact(kClick, "macro_inset_movedownkey_btn", kKeyboardMouse, Panel::MacroEditor,
           MacroMove<koru::keys::MoveDirection::Down>),
-    Exact(kClick, "shootdate_save_btn", kMouse, Panel::Shooting),
-    Exact(kClick, "shootdate_reset_btn", kMouse, Panel::Shooting),
-    Exact(kClick, "shootdate_import_btn", kMouse, Panel::Shooting),
-    Exact(kClick, "shootdate_export_btn", kMouse, Panel::Shooting),
-    Exact(kClick, "bullet_selected_prev", kMouse, Panel::Shooting),
-    Exact(kClick, "bullet_selected_next", kMouse, Panel::Shooting),
+    Exact(kClick, "shootdate_save_btn", kMouse, Panel::Shooting, ShootAsking<&CShootControlUI::OnSave>),
+    Exact(kClick, "shootdate_reset_btn", kMouse, Panel::Shooting, ShootAsking<&CShootControlUI::OnReset>),
+    Exact(kClick, "shootdate_import_btn", kMouse, Panel::Shooting, ShootAsking<&CShootControlUI::OnImport>),
+    Exact(kClick, "shootdate_export_btn", kMouse, Panel::Shooting, ShootAsking<&CShootControlUI::OnExport>),
+    Exact(kClick, "bullet_selected_prev", kMouse, Panel::Shooting, Shoot<&CShootControlUI::OnPreviousShot>),
+    Exact(kClick, "bullet_selected_next", kMouse, Panel::Shooting, Shoot<&CShootControlUI::OnNextShot>),
     Exact(kClick, "custom_bright_color_btn", kKeyboard, Panel::Lighting, CustomPaint<false>),
     Exact(kClick, "custom_off_color_btn", kKeyboard, Panel::Lighting, CustomPaint<true>),
     Exact(kClick, "deng_same_mode", kAnyPage, Panel::Window,
@@ -323,18 +369,18 @@ constexpr ControlRoute kRoutes[] = {
     Prefix(kSelect, "DPI_select_check_", 0, kLastStage, kMouse, Panel::MouseSystem),
     // The keyboard's and the mouse's system pages name their polling rates alike.
     Prefix(kSelect, "polling_rate_option_", 0, 3, kKeyboardMouse, Panel::KeyboardSystem, PollingRate),
-    Exact(kSelect, "pointer_precision_check", kMouse, Panel::MouseSystem),
-    Exact(kSelect, "scrolls_page_check", kMouse, Panel::MouseSystem),
+    Exact(kSelect, "pointer_precision_check", kMouse, Panel::MouseSystem, PointerFlag<PointerSetting::Precision>),
+    Exact(kSelect, "scrolls_page_check", kMouse, Panel::MouseSystem, PointerFlag<PointerSetting::PageScroll>),
     Prefix(kSelect, "repeat_delay_check_", 0, 3, kKeyboard, Panel::KeyboardSystem,
            KeyboardChoice<KeyboardSetting::RepeatDelay>),
     Exact(kSelect, "winlockflag_option", kKeyboard, Panel::KeyboardSystem, KeyboardFlag<KeyboardSetting::WinFlag>),
     Exact(kSelect, "wflag_option", kKeyboard, Panel::KeyboardSystem, KeyboardFlag<KeyboardSetting::WFlag>),
     Exact(kSelect, "6flag_option", kKeyboard, Panel::KeyboardSystem, KeyboardFlag<KeyboardSetting::Key6Flag>),
     Prefix(kSelect, "mouse_device_seting_option_", 0, kLastSkinChoice, kMouse, Panel::MouseSystem),
-    Prefix(kSelect, "shoot_gun_op_", 0, 3, kMouse, Panel::Shooting),
-    Prefix(kSelect, "bullet_op_", 0, 29, kMouse, Panel::Shooting),
-    Exact(kSelect, "bullet_x_check", kMouse, Panel::Shooting),
-    Exact(kSelect, "bullet_y_check", kMouse, Panel::Shooting),
+    Prefix(kSelect, "shoot_gun_op_", 0, 3, kMouse, Panel::Shooting, ShootChoice<&CShootControlUI::OnGunChosen>),
+    Prefix(kSelect, "bullet_op_", 0, 29, kMouse, Panel::Shooting, ShootChoice<&CShootControlUI::OnShotChosen>),
+    Exact(kSelect, "bullet_x_check", kMouse, Panel::Shooting, ShootDirection<CShootControlUI::kHorizontal>),
+    Exact(kSelect, "bullet_y_check", kMouse, Panel::Shooting, ShootDirection<CShootControlUI::kVertical>),
     // The headset's options are taken on their selection change alone, never
     // on the click that causes it, and the handler reads the option's state
     // instead of toggling: a click and its selection change must not act twice.
@@ -371,9 +417,9 @@ constexpr ControlRoute kRoutes[] = {
 
     // Values.
     Prefix(kValue, "DPI_slider_", 0, kLastStage, kMouse, Panel::MouseSystem),
-    Exact(kValue, "pointer_speed_slider", kMouse, Panel::MouseSystem),
-    Exact(kValue, "scroll_speed_slider", kMouse, Panel::MouseSystem),
-    Exact(kValue, "double_click_slider", kMouse, Panel::MouseSystem),
+    Exact(kValue, "pointer_speed_slider", kMouse, Panel::MouseSystem, PointerSlider<PointerSetting::Speed>),
+    Exact(kValue, "scroll_speed_slider", kMouse, Panel::MouseSystem, PointerSlider<PointerSetting::WheelLines>),
+    Exact(kValue, "double_click_slider", kMouse, Panel::MouseSystem, PointerSlider<PointerSetting::DoubleClickTime>),
     Exact(kValue, "repeat_rate_slider", kKeyboard, Panel::KeyboardSystem, KeyboardSlider<KeyboardSetting::Repeat>),
     Exact(kValue, "voice_sensitivity", kKeyboard, Panel::KeyboardSystem,
           KeyboardSlider<KeyboardSetting::VoiceSensitivity>),
@@ -397,9 +443,9 @@ constexpr ControlRoute kRoutes[] = {
     Exact(kKillFocus, "deng_audioedit_R", kKeyboardMouse, Panel::AudioLighting, AudioColourTyped<CLightControlUI::kRed>),
     Exact(kKillFocus, "deng_audioedit_G", kKeyboardMouse, Panel::AudioLighting, AudioColourTyped<CLightControlUI::kGreen>),
     Exact(kKillFocus, "deng_audioedit_B", kKeyboardMouse, Panel::AudioLighting, AudioColourTyped<CLightControlUI::kBlue>),
-    Exact(kKillFocus, "bullet_x_eidt", kMouse, Panel::Shooting),
-    Exact(kKillFocus, "bullet_y_eidt", kMouse, Panel::Shooting),
-    Exact(kKillFocus, "bullet_delay_eidt", kMouse, Panel::Shooting),
+    Exact(kKillFocus, "bullet_x_eidt", kMouse, Panel::Shooting, Shoot<&CShootControlUI::OnValueTyped>),
+    Exact(kKillFocus, "bullet_y_eidt", kMouse, Panel::Shooting, Shoot<&CShootControlUI::OnValueTyped>),
+    Exact(kKillFocus, "bullet_delay_eidt", kMouse, Panel::Shooting, Shoot<&CShootControlUI::OnValueTyped>),
     Exact(kKillFocus, "macro_delay", kKeyboardMouse, Panel::MacroEditor,
           Macros<&CMacroControlUI::OnDelayTyped>),
     // Key capture runs while the capture field has the focus.

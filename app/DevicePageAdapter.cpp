@@ -6,6 +6,7 @@
 
 #include "devices/CKestroKeyboardDevice.h"
 #include "devices/CKestroUSBDevice.h"
+#include "devices/IMousePointerPage.h"
 
 int CDevicePageAdapter::PageKind() const { return page_.GetKind(); }
 bool CDevicePageAdapter::IsChannelOpen() const { return page_.IsChannelOpen(); }
@@ -84,4 +85,25 @@ void CDevicePageAdapter::ResetKeyRepeat() {
 
 void CDevicePageAdapter::SetFnKeysetFlag(bool on) {
   if (CKestroKeyboardDevice* keyboard = Keyboard()) keyboard->SetFnKeysetFlag(on);
+}
+
+koru::IMousePointerPage* CDevicePageAdapter::Pointer() const { return dynamic_cast<koru::IMousePointerPage*>(&page_); }
+
+std::optional<std::uint32_t> CDevicePageAdapter::DpiStageColour(int stage) const {
+  koru::IMousePointerPage* mouse = Pointer();
+  return mouse != nullptr ? mouse->DpiStageColour(stage) : std::nullopt;
+}
+
+void CDevicePageAdapter::SetDpiStageColour(int stage, std::uint32_t argb) {
+  if (koru::IMousePointerPage* mouse = Pointer()) mouse->SetDpiStageColour(stage, argb);
+}
+
+void CDevicePageAdapter::ApplyPointerSetting(PointerSetting setting, int value) {
+  if (koru::IMousePointerPage* mouse = Pointer()) mouse->ApplyPointerSetting(setting, value);
+}
+
+std::optional<MouseSystemStages> CDevicePageAdapter::PointerValues() const {
+  koru::IMousePointerPage* mouse = Pointer();
+  if (mouse == nullptr) return std::nullopt;
+  return mouse->PointerValues();
 }

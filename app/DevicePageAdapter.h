@@ -4,6 +4,9 @@
 #include "app/IDevicePage.h"
 
 class CKestroKeyboardDevice;
+namespace koru {
+class IMousePointerPage;
+}
 class CKestroUSBDevice;
 
 class CDevicePageAdapter : public IDevicePage {
@@ -38,10 +41,16 @@ class CDevicePageAdapter : public IDevicePage {
   void ApplyKeyboardSetting(KeyboardSetting setting, int value) override;
   void ResetKeyRepeat() override;
   void SetFnKeysetFlag(bool on) override;
+  std::optional<std::uint32_t> DpiStageColour(int stage) const override;
+  void SetDpiStageColour(int stage, std::uint32_t argb) override;
+  void ApplyPointerSetting(PointerSetting setting, int value) override;
+  std::optional<MouseSystemStages> PointerValues() const override;
 
  private:
   // The page when it is a keyboard's, else null.
   CKestroKeyboardDevice* Keyboard() const;
+  // The page's pointer side when it is a mouse's, else null.
+  koru::IMousePointerPage* Pointer() const;
 
   CKestroUSBDevice& page_;
 };

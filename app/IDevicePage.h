@@ -6,9 +6,11 @@
 // Threads: everything runs on the user-interface thread except the four
 // members marked "any thread", which the synchronised-lighting thread calls.
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "devices/KeyboardSystemSettings.h"
+#include "devices/PointerSettings.h"
 #include "profiles/ProfileRecords.h"
 
 class IDevicePage {
@@ -54,6 +56,16 @@ class IDevicePage {
   virtual void ResetKeyRepeat() {}
   // The key page edits the Fn layer (true) or the normal one.
   virtual void SetFnKeysetFlag(bool) {}
+
+  // The mouse's pointer page; the other kinds have none and ignore these.
+  // The colour of DPI stage `stage` as opaque ARGB; nothing for a stage the page has not.
+  virtual std::optional<std::uint32_t> DpiStageColour(int) const { return std::nullopt; }
+  // The stage's new colour: stored, shown, the profile saved and the device's settings written.
+  virtual void SetDpiStageColour(int, std::uint32_t) {}
+  // A pointer value the user set (already read from its control) into the profile, saved.
+  virtual void ApplyPointerSetting(PointerSetting, int) {}
+  // The profile's pointer values ("SystemStages").
+  virtual std::optional<MouseSystemStages> PointerValues() const { return std::nullopt; }
 
   // The effect shown follows the sound the desktop plays (the audio companion's).
   virtual bool IsAudioEffectShown() const { return false; }

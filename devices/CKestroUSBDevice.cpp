@@ -7,6 +7,7 @@
 #include "controls/CMpDevicePowerUI.h"
 #include "controls/CSelectPanelUI.h"
 #include "devices/IMacroPanel.h"
+#include "devices/IShootPanel.h"
 #include "devices/PictureBinding.h"
 #include "devices/core/LightingTables.h"
 #include "platform/DebugOutput.h"
@@ -107,6 +108,11 @@ void CKestroUSBDevice::InitDevicePage() {
   if (CControlUI* macros = FindSubControl("MacroControlItem")) {
     if (auto* panel = static_cast<koru::IMacroPanel*>(macros->GetInterface(koru::kMacroPanelInterface)))
       panel->BindMacroPage(*this);
+  }
+  // The recoil patterns (a mouse's) edit files of the data folder; a reset restores the factory ones.
+  if (CControlUI* shoot = FindSubControl("ShootControlItem")) {
+    if (auto* panel = static_cast<koru::IShootPanel*>(shoot->GetInterface(koru::kShootPanelInterface)))
+      panel->BindShootPage(*this, GetDataFolder(), DefaultDataFolder());
   }
 }
 

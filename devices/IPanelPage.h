@@ -92,6 +92,16 @@ class IPanelPage {
   // The macro list changed (made, renamed, deleted, imported): the page's name
   // lists, its key panel and its keys' texts follow.
   virtual void MacrosChanged() {}
+
+  // ---- Recoil patterns (the mouse's "ShootData_" files in its data folder)
+  enum class RecoilDownload {
+    Sent,
+    NotSent,         // no device, or a command failed
+    PatternRefused,  // a file is no pattern (koru::ShootPattern::ReadEvents: Refused); nothing was sent
+  };
+  // The four patterns onto the device.
+  virtual RecoilDownload DownloadRecoilPatterns() { return RecoilDownload::NotSent; }
+
   virtual void SetFunctionPage(int mode) = 0;
   virtual int GetFunctionPage() const = 0;
 

@@ -2,6 +2,7 @@
 // A device page that records what the main window asks of it.
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,22 @@ class StubDevicePage : public IDevicePage {
     audio.push_back({kind, std::vector<std::uint8_t>(data.begin(), data.end())});
   }
 
+  std::optional<std::uint32_t> DpiStageColour(int stage) const override {
+    if (stage < 0 || stage >= static_cast<int>(stageColours.size())) return std::nullopt;
+    return stageColours[static_cast<size_t>(stage)];
+  }
+  void SetDpiStageColour(int stage, std::uint32_t colour) override {
+    calls.push_back("SetDpiStageColour " + std::to_string(stage) + " " + std::to_string(colour));
+  }
+  void ApplyPointerSetting(PointerSetting setting, int value) override {
+    koru::pointer::Set(pointer, setting, value);
+    calls.push_back("ApplyPointerSetting " + std::to_string(static_cast<int>(setting)) + " " + std::to_string(value));
+  }
+  std::optional<MouseSystemStages> PointerValues() const override {
+    if (kind_ != 2) return std::nullopt;
+    return pointer;
+  }
+
   void SetChannelOpen(bool open) { channelOpen_ = open; }
   std::uint32_t SyncColour() const { return syncColour_; }
   int SyncColourCount() const { return syncColours_.load(); }
@@ -53,6 +70,8 @@ class StubDevicePage : public IDevicePage {
   };
 
   LightInfoData light;
+  std::vector<std::uint32_t> stageColours;  // a mouse's DPI stages
+  MouseSystemStages pointer;
   int maxEffect = 40;
   int panelEffect = -1;
   LightInfoData shownOnPanel;

@@ -49,12 +49,14 @@ const std::vector<std::string>& MarkupFiles() {
       "XML/AboutWnd.xml",
       "XML/MsgWnd.xml",
       "XML/music.xml",
+      "XML/PalletDialog.xml",
       "menu.xml",
       "XML/CustomControlXML/DeviceOption.xml",
       "XML/CustomControlXML/MpDevicePower.xml",
       "XML/CustomControlXML/LightControl.xml",
       "XML/CustomControlXML/KeySetControl.xml",
       "XML/CustomControlXML/MacroControl.xml",
+      "XML/CustomControlXML/ShootControl.xml",
       "XML/Menus/macro_action_menu.xml",
   };
   return files;

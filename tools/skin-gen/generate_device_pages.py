@@ -94,6 +94,29 @@ def macro_panel():
     return '        <MacroSetControlUI name="MacroControlItem" style="card" inset="14,8,14,8"/>\n'
 
 
+def shoot_panel():
+    # Built by the program from XML/CustomControlXML/ShootControl.xml.
+    return '        <ShootKeySetControlUI name="ShootControlItem" style="card" inset="14,8,14,8"/>\n'
+
+
+def pointer_page():
+    # The mouse profile's pointer values (the page shows them; the desktop gets
+    # them only when the user chose so), and the desktop's own settings.
+    row = '          <HorizontalLayout height="28" childpadding="12">\n%s          </HorizontalLayout>\n'
+    label = '            <Label text="%s" style="body" width="170"/>\n'
+    slider = '            <Slider name="%s" min="%d" max="%d" width="260" padding="0,9,0,0"/>\n'
+    check = '            <Option name="%s" style="check" width="240" text="%s"/>\n'
+    button = '            <Button name="windowdeviceset_%d" style="btn_secondary" width="200" height="28" font="2" text="%s"/>\n'
+    return ('        <VerticalLayout name="mouse_cursor_layout" style="card" inset="14,8,14,8" childpadding="6">  <!-- pointer page -->\n'
+            + row % (label % "pointer_speed_text" + slider % ("pointer_speed_slider", 1, 20)
+                     + check % ("pointer_precision_check", "pointer_precision_text"))
+            + row % (label % "scroll_speed_text" + slider % ("scroll_speed_slider", 1, 100)
+                     + check % ("scrolls_page_check", "scrolls_page_text"))
+            + row % (label % "double_click_text" + slider % ("double_click_slider", 200, 900) + '            <Control/>\n'
+                     + button % (1, "windowdeviceset_mouse_text") + button % (0, "windowdeviceset_keyboard_text"))
+            + '        </VerticalLayout>\n')
+
+
 def lighting_panel():
     # Built by the program from XML/CustomControlXML/LightControl.xml.
     return '        <LightSetControlUI name="LightControlItem" style="card" inset="14,8,14,8"/>\n'
@@ -104,7 +127,8 @@ def lighting_panel():
 FUNCTION_TABS = {
     "keyboard": [("deng_Op_tab", "function_tab_light_text"), ("key_Op_tab", "function_tab_key_text"),
                  ("macro_Op_tab", "function_tab_macro_text"), ("system_Op_tab", "function_tab_system_text")],
-    "mouse": [("deng_Op_tab", "function_tab_light_text"), ("macro_Op_tab", "function_tab_macro_text")],
+    "mouse": [("deng_Op_tab", "function_tab_light_text"), ("macro_Op_tab", "function_tab_macro_text"),
+              ("cursor_Op_tab", "function_tab_cursor_text")],
 }
 
 
@@ -432,10 +456,10 @@ def mouse():
     functions = ('      <TabLayout name="device_key_function_switch">\n'
                  + lighting_panel()
                  + key_panel("button assignment panel")
-                 + placeholder("ShootControlItem", "recoil patterns")
+                 + shoot_panel()
                  + '      </TabLayout>\n'
                  + macro_panel()
-                 + placeholder("mouse_cursor_layout", "pointer page: DPI stages, pointer speed, wheel")
+                 + pointer_page()
                  + placeholder("mouse_system_layout", "system page: polling rate"))
     write("XML/DeviceXml/mousedevice.xml",
           page("KestroMouseDevice", "mouse_device_page", picture_row(options + tabs), functions, kind="mouse"))
