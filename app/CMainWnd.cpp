@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/CAboutWnd.h"
+#include "app/DesktopPointer.h"
 #include "catalogue/CDeviceScanner.h"
 #include "catalogue/DeviceCatalogue.h"
 #include "editors/CKeySetControlUI.h"
@@ -792,18 +793,15 @@ std::optional<std::uint32_t> CMainWnd::PickColour(std::uint32_t initial) {
 void CMainWnd::OpenDesktopSettings(int which) { services_.openDesktopSettings(which); }
 
 void CMainWnd::PointerValuesChanged(const koru::PointerValues& values) {
-  // An opt-in: without the user's choice the values stay in the profile.
-  if (services_.settings->ReadDword(koru::kProgramSettingsSection, koru::kApplyPointerToDesktopValue, 0) != 1) return;
-  if (!services_.desktopPointer && !desktopPointerLooked_) {
-    desktopPointerLooked_ = true;
+  const auto currentDesktop = []() -> std::unique_ptr<koru::IDesktopPointerSettings> {
     const char* desktops = std::getenv("XDG_CURRENT_DESKTOP");
     const char* path = std::getenv("PATH");
-    services_.desktopPointer =
-        koru::MakeDesktopPointerSettings(desktops != nullptr ? desktops : "", path != nullptr ? path : "",
-                                         koru::UserConfigHome(), koru::NotifyKdeMouseSettingsChanged);
-  }
-  if (services_.desktopPointer && !services_.desktopPointer->Apply(values))
-    Trace("pointer values: the desktop did not take them all");
+    return koru::MakeDesktopPointerSettings(desktops != nullptr ? desktops : "", path != nullptr ? path : "",
+                                            koru::UserConfigHome(), koru::NotifyKdeMouseSettingsChanged);
+  };
+  const bool applied = koru::ApplyPointerValuesIfChosen(*services_.settings, services_.desktopPointer,
+                                                        desktopPointerLooked_, currentDesktop, values);
+  if (!applied && services_.desktopPointer) Trace("pointer values: not applied to the desktop");
 }
 
 void CMainWnd::OpenAudioStyles() {

@@ -79,6 +79,8 @@ class DeviceWindowTest : public ::testing::Test {
     services.startWorkers = false;
     if (companionOptions) services.audioCompanion = *companionOptions;
     if (confirm) services.confirm = confirm;
+    services.desktopPointer = desktopPointer;
+    services.openDesktopSettings = openDesktopSettings ? openDesktopSettings : [](int) {};
     window = std::make_unique<CMainWnd>(services);
     strip = std::make_unique<CDeviceStrip>(*window);
     window->SetDeviceStrip(strip.get());
@@ -122,6 +124,10 @@ class DeviceWindowTest : public ::testing::Test {
   std::optional<AudioCompanionOptions> companionOptions;
   // Set before SetUp: answers the routes' questions instead of the message box.
   std::function<bool(std::string_view)> confirm;
+  // Set before SetUp: where pointer values go when the user opted in, and what
+  // opens the desktop's own settings (by default nothing: no test starts a tool).
+  std::shared_ptr<koru::IDesktopPointerSettings> desktopPointer = std::make_shared<koru::FakeDesktopPointerSettings>();
+  std::function<void(int)> openDesktopSettings;
   koru::HeadlessWindowBackend* backend = nullptr;
   std::shared_ptr<koru::hid::VirtualHidBus> bus = std::make_shared<koru::hid::VirtualHidBus>();
   TempFolder temp;
