@@ -8,6 +8,7 @@
 #include "catalogue/DeviceCatalogue.h"
 #include "devices/KeyboardSystemSettings.h"
 #include "devices/PictureBinding.h"
+#include "devices/PointerSettings.h"
 #include "editors/CKeySetControlUI.h"
 #include "editors/CLightControlUI.h"
 #include "editors/CMacroControlUI.h"
@@ -205,26 +206,12 @@ template <CShootControlUI::Axis axis>
 void ShootDirection(IRouteTarget&, const RouteCall& c) {
   if (CShootControlUI* panel = ShootPanelOf(c.sender)) panel->OnDirectionChanged(axis);
 }
-
-// The mouse's pointer page.
-void DpiStageColour(IRouteTarget& t, const RouteCall& c) {
-  const std::optional<std::uint32_t> colour = c.page->DpiStageColour(c.index);
-  if (!colour) return;
-  // Pages live as long as the window, which ends the picker when it goes.
-  if (const std::optional<std::uint32_t> picked = t.PickColour(*colour)) c.page->SetDpiStageColour(c.index, *picked);
-}
-void PointerChanged(IRouteTarget& t, const RouteCall& c, PointerSetting setting, int value) {
-  c.page->ApplyPointerSetting(setting, value);
-  if (const std::optional<MouseSystemStages> stages = c.page->PointerValues())
-    t.PointerValuesChanged(koru::pointer::ToDesktop(*stages));
-}
-template <PointerSetting setting>
-void PointerSlider(IRouteTarget& t, const RouteCall& c) {
-  if (const std::optional<int> value = SliderValue(c.sender)) PointerChanged(t, c, setting, *value);
-}
-template <PointerSetting setting>
-void PointerFlag(IRouteTarget& t, const RouteCall& c) {
-  PointerChanged(t, c, setting, IsSelected(c.sender) ? 1 : 0);
+// The patterns to the mouse, with the shot being typed in them.
+void ShootSave(IRouteTarget& t, const RouteCall& c) {
+  CShootControlUI* panel = ShootPanelOf(c.sender);
+  if (panel == nullptr) return;
+  panel->OnSaving();
+  panel->OnSent(t.Dialogs(), c.page->DownloadShootPatterns());
 }
 
 // A function tab: the page shows that function. A recording belongs to the macro page it started on.
@@ -248,11 +235,61 @@ template <KeyboardSetting setting>
 void KeyboardSlider(IRouteTarget&, const RouteCall& c) {
   if (const std::optional<int> value = SliderValue(c.sender)) c.page->ApplyKeyboardSetting(setting, *value);
 }
+// The mouse's DPI, system and pointer pages.
+void ApplyMouse(IRouteTarget& t, const RouteCall& c, koru::MouseSetting setting, int value) {
+  const ScreenSize screen = t.Screen();
+  c.page->ApplyMouseSetting(setting, c.index, value, screen.width, screen.height);
+}
+template <koru::MouseSetting setting>
+void MouseSlider(IRouteTarget& t, const RouteCall& c) {
+  if (const std::optional<int> value = SliderValue(c.sender)) ApplyMouse(t, c, setting, *value);
+}
+template <koru::MouseSetting setting>
+void MouseFlag(IRouteTarget& t, const RouteCall& c) {
+  ApplyMouse(t, c, setting, IsSelected(c.sender) ? 1 : 0);
+}
+void DpiStageSelected(IRouteTarget& t, const RouteCall& c) {
+  if (IsSelected(c.sender)) ApplyMouse(t, c, koru::MouseSetting::DpiStageSelected, 1);
+}
+void DpiMoving(IRouteTarget&, const RouteCall& c) {
+  if (const std::optional<int> value = SliderValue(c.sender)) c.page->ShowDpiWhileMoving(c.index, *value);
+}
+void DpiTyped(IRouteTarget& t, const RouteCall& c) {
+  if (c.sender == nullptr) return;
+  const ScreenSize screen = t.Screen();
+  c.page->ApplyTypedDpi(c.index, c.sender->GetText(), screen.width, screen.height);
+}
+void MouseSettingsPage(IRouteTarget&, const RouteCall& c) {
+  if (IsSelected(c.sender)) c.page->SelectMouseSettingsPage(c.index);
+}
+// A DPI stage's colour, picked in the colour picker. Pages live as long as
+// the window, which ends the picker when it goes.
+void DpiStageColour(IRouteTarget& t, const RouteCall& c) {
+  const std::optional<std::uint32_t> colour = c.page->DpiStageColour(c.index);
+  if (!colour) return;
+  if (const std::optional<std::uint32_t> picked = t.PickColour(*colour))
+    ApplyMouse(t, c, koru::MouseSetting::DpiColour, static_cast<int>(*picked & 0xFFFFFF));
+}
+// Pointer values go to the profile, and to the desktop when the user chose so.
+void TellDesktop(IRouteTarget& t, const RouteCall& c) {
+  if (const std::optional<MouseSystemStages> stages = c.page->PointerValues())
+    t.PointerValuesChanged(koru::pointer::ToDesktop(*stages));
+}
+template <koru::MouseSetting setting>
+void PointerSlider(IRouteTarget& t, const RouteCall& c) {
+  MouseSlider<setting>(t, c);
+  TellDesktop(t, c);
+}
+template <koru::MouseSetting setting>
+void PointerFlag(IRouteTarget& t, const RouteCall& c) {
+  MouseFlag<setting>(t, c);
+  TellDesktop(t, c);
+}
 void PollingRate(IRouteTarget& t, const RouteCall& c) {
   if (c.page->PageKind() == kKindKeyboard) {
     KeyboardChoice<KeyboardSetting::PollingRate>(t, c);
-  } else if (c.msg != nullptr) {
-    t.NotYetBuilt(Panel::MouseSystem, c.msg->sType, c.sender != nullptr ? c.sender->GetName() : std::string());
+  } else if (IsSelected(c.sender)) {
+    ApplyMouse(t, c, koru::MouseSetting::PollingRate, c.index);
   }
 }
 
@@ -344,7 +381,7 @@ constexpr ControlRoute kRoutes[] = {
           MacroMove<koru::keys::MoveDirection::Up>),
     Exact(kClick, "macro_inset_movedownkey_btn", kKeyboardMouse, Panel::MacroEditor,
           MacroMove<koru::keys::MoveDirection::Down>),
-    Exact(kClick, "shootdate_save_btn", kMouse, Panel::Shooting, ShootAsking<&CShootControlUI::OnSave>),
+    Exact(kClick, "shootdate_save_btn", kMouse, Panel::Shooting, ShootSave),
     Exact(kClick, "shootdate_reset_btn", kMouse, Panel::Shooting, ShootAsking<&CShootControlUI::OnReset>),
     Exact(kClick, "shootdate_import_btn", kMouse, Panel::Shooting, ShootAsking<&CShootControlUI::OnImport>),
     Exact(kClick, "shootdate_export_btn", kMouse, Panel::Shooting, ShootAsking<&CShootControlUI::OnExport>),
@@ -365,18 +402,20 @@ constexpr ControlRoute kRoutes[] = {
           [](IRouteTarget& t, const RouteCall&) { t.OpenAudioStyles(); }),
 
     // Selections.
-    Prefix(kSelect, "DPI_enable_check_", 0, kLastStage, kMouse, Panel::MouseSystem),
-    Prefix(kSelect, "DPI_select_check_", 0, kLastStage, kMouse, Panel::MouseSystem),
+    Prefix(kSelect, "DPI_enable_check_", 0, kLastStage, kMouse, Panel::MouseSystem,
+           MouseFlag<koru::MouseSetting::DpiStageEnabled>),
+    Prefix(kSelect, "DPI_select_check_", 0, kLastStage, kMouse, Panel::MouseSystem, DpiStageSelected),
     // The keyboard's and the mouse's system pages name their polling rates alike.
     Prefix(kSelect, "polling_rate_option_", 0, 3, kKeyboardMouse, Panel::KeyboardSystem, PollingRate),
-    Exact(kSelect, "pointer_precision_check", kMouse, Panel::MouseSystem, PointerFlag<PointerSetting::Precision>),
-    Exact(kSelect, "scrolls_page_check", kMouse, Panel::MouseSystem, PointerFlag<PointerSetting::PageScroll>),
+    Exact(kSelect, "pointer_precision_check", kMouse, Panel::MouseSystem,
+          PointerFlag<koru::MouseSetting::PointerPrecision>),
+    Exact(kSelect, "scrolls_page_check", kMouse, Panel::MouseSystem, PointerFlag<koru::MouseSetting::ScrollPage>),
     Prefix(kSelect, "repeat_delay_check_", 0, 3, kKeyboard, Panel::KeyboardSystem,
            KeyboardChoice<KeyboardSetting::RepeatDelay>),
     Exact(kSelect, "winlockflag_option", kKeyboard, Panel::KeyboardSystem, KeyboardFlag<KeyboardSetting::WinFlag>),
     Exact(kSelect, "wflag_option", kKeyboard, Panel::KeyboardSystem, KeyboardFlag<KeyboardSetting::WFlag>),
     Exact(kSelect, "6flag_option", kKeyboard, Panel::KeyboardSystem, KeyboardFlag<KeyboardSetting::Key6Flag>),
-    Prefix(kSelect, "mouse_device_seting_option_", 0, kLastSkinChoice, kMouse, Panel::MouseSystem),
+    Prefix(kSelect, "mouse_device_seting_option_", 0, kLastSkinChoice, kMouse, Panel::MouseSystem, MouseSettingsPage),
     Prefix(kSelect, "shoot_gun_op_", 0, 3, kMouse, Panel::Shooting, ShootChoice<&CShootControlUI::OnGunChosen>),
     Prefix(kSelect, "bullet_op_", 0, 29, kMouse, Panel::Shooting, ShootChoice<&CShootControlUI::OnShotChosen>),
     Exact(kSelect, "bullet_x_check", kMouse, Panel::Shooting, ShootDirection<CShootControlUI::kHorizontal>),
@@ -408,6 +447,8 @@ constexpr ControlRoute kRoutes[] = {
     Exact(kSelect, "6533_voice_Op_tab", kAnyPage, Panel::FunctionTabs, FunctionTab<6>),
     Exact(kSelect, "magic_Op_tab", kAnyPage, Panel::FunctionTabs, FunctionTab<7>),
     Exact(kSelect, "Virtual7.1_Op_tab", kAnyPage, Panel::FunctionTabs, FunctionTab<8>),
+    // The mouse's recoil patterns, until the profile panel gives them a tab of their own.
+    Exact(kSelect, "shoot_Op_tab", kMouse, Panel::FunctionTabs, FunctionTab<7>),
     Exact(kSelect, "deng_FXL_check", kAnyPage, Panel::Lighting, LightDirection<true>),
     Exact(kSelect, "deng_FXR_check", kAnyPage, Panel::Lighting, LightDirection<false>),
     Exact(kSelect, "deng_7color_check", kAnyPage, Panel::Lighting, Light<&CLightControlUI::OnMultiColourChanged>),
@@ -416,10 +457,11 @@ constexpr ControlRoute kRoutes[] = {
     Exact(kSelect, "audio_BkColor_check", kAnyPage, Panel::AudioLighting, AudioTarget),
 
     // Values.
-    Prefix(kValue, "DPI_slider_", 0, kLastStage, kMouse, Panel::MouseSystem),
-    Exact(kValue, "pointer_speed_slider", kMouse, Panel::MouseSystem, PointerSlider<PointerSetting::Speed>),
-    Exact(kValue, "scroll_speed_slider", kMouse, Panel::MouseSystem, PointerSlider<PointerSetting::WheelLines>),
-    Exact(kValue, "double_click_slider", kMouse, Panel::MouseSystem, PointerSlider<PointerSetting::DoubleClickTime>),
+    Prefix(kValue, "DPI_slider_", 0, kLastStage, kMouse, Panel::MouseSystem, MouseSlider<koru::MouseSetting::DpiPosition>),
+    Exact(kValue, "pointer_speed_slider", kMouse, Panel::MouseSystem, PointerSlider<koru::MouseSetting::PointerSpeed>),
+    Exact(kValue, "scroll_speed_slider", kMouse, Panel::MouseSystem, PointerSlider<koru::MouseSetting::WheelLines>),
+    Exact(kValue, "double_click_slider", kMouse, Panel::MouseSystem,
+          PointerSlider<koru::MouseSetting::DoubleClickTime>),
     Exact(kValue, "repeat_rate_slider", kKeyboard, Panel::KeyboardSystem, KeyboardSlider<KeyboardSetting::Repeat>),
     Exact(kValue, "voice_sensitivity", kKeyboard, Panel::KeyboardSystem,
           KeyboardSlider<KeyboardSetting::VoiceSensitivity>),
@@ -431,12 +473,12 @@ constexpr ControlRoute kRoutes[] = {
     Exact(kValue, "R_light_slider", kWindowOnly, Panel::Lighting),
     Exact(kValue, "G_light_slider", kWindowOnly, Panel::Lighting),
     Exact(kValue, "B_light_slider", kWindowOnly, Panel::Lighting),
-    Prefix(kMoveValue, "DPI_slider_", 0, kLastStage, kMouse, Panel::MouseSystem),
-    Prefix(kMoveValue, "morva_DPI_slider_", 0, kLastStage, kMouse, Panel::MouseSystem),
+    Prefix(kMoveValue, "DPI_slider_", 0, kLastStage, kMouse, Panel::MouseSystem, DpiMoving),
+    Prefix(kMoveValue, "morva_DPI_slider_", 0, kLastStage, kMouse, Panel::MouseSystem, DpiMoving),
 
     // Edits left.
-    Prefix(kKillFocus, "DPI_edit_", 0, kLastStage, kMouse, Panel::MouseSystem),
-    Prefix(kKillFocus, "morva_DPI_edit_", 0, kLastStage, kMouse, Panel::MouseSystem),
+    Prefix(kKillFocus, "DPI_edit_", 0, kLastStage, kMouse, Panel::MouseSystem, DpiTyped),
+    Prefix(kKillFocus, "morva_DPI_edit_", 0, kLastStage, kMouse, Panel::MouseSystem, DpiTyped),
     Exact(kKillFocus, "deng_edit_R", kAnyPage, Panel::Lighting, LightColourTyped<CLightControlUI::kRed>),
     Exact(kKillFocus, "deng_edit_G", kAnyPage, Panel::Lighting, LightColourTyped<CLightControlUI::kGreen>),
     Exact(kKillFocus, "deng_edit_B", kAnyPage, Panel::Lighting, LightColourTyped<CLightControlUI::kBlue>),

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "devices/CKestroKeyboardDevice.h"
+#include "devices/CKestroMouseDevice.h"
 #include "devices/CKestroUSBDevice.h"
-#include "devices/IMousePointerPage.h"
 
 int CDevicePageAdapter::PageKind() const { return page_.GetKind(); }
 bool CDevicePageAdapter::IsChannelOpen() const { return page_.IsChannelOpen(); }
@@ -87,23 +87,49 @@ void CDevicePageAdapter::SetFnKeysetFlag(bool on) {
   if (CKestroKeyboardDevice* keyboard = Keyboard()) keyboard->SetFnKeysetFlag(on);
 }
 
-koru::IMousePointerPage* CDevicePageAdapter::Pointer() const { return dynamic_cast<koru::IMousePointerPage*>(&page_); }
+CKestroMouseDevice* CDevicePageAdapter::Mouse() const { return dynamic_cast<CKestroMouseDevice*>(&page_); }
+
+void CDevicePageAdapter::ApplyMouseSetting(koru::MouseSetting setting, int stage, int value, int screenWidth,
+                                           int screenHeight) {
+  if (CKestroMouseDevice* mouse = Mouse()) mouse->ApplySetting(setting, stage, value, screenWidth, screenHeight);
+}
+
+void CDevicePageAdapter::ApplyTypedDpi(int stage, const std::string& text, int screenWidth, int screenHeight) {
+  if (CKestroMouseDevice* mouse = Mouse()) mouse->ApplyTypedDpi(stage, text, screenWidth, screenHeight);
+}
+
+void CDevicePageAdapter::ShowDpiWhileMoving(int stage, int position) {
+  if (CKestroMouseDevice* mouse = Mouse()) mouse->ShowDpiWhileMoving(stage, position);
+}
+
+void CDevicePageAdapter::SelectMouseSettingsPage(int page) {
+  if (CKestroMouseDevice* mouse = Mouse()) mouse->SelectSettingsPage(page);
+}
+
+int CDevicePageAdapter::DownloadShootPatterns() {
+  CKestroMouseDevice* mouse = Mouse();
+  if (mouse == nullptr) return 2;
+  switch (mouse->DownloadShootPatterns()) {
+    case koru::ShootDownload::Sent:
+      return 0;
+    case koru::ShootDownload::TooLong:
+    case koru::ShootDownload::TooLarge:
+      return 1;
+    case koru::ShootDownload::NotSent:
+      break;
+  }
+  return 2;
+}
 
 std::optional<std::uint32_t> CDevicePageAdapter::DpiStageColour(int stage) const {
-  koru::IMousePointerPage* mouse = Pointer();
-  return mouse != nullptr ? mouse->DpiStageColour(stage) : std::nullopt;
-}
-
-void CDevicePageAdapter::SetDpiStageColour(int stage, std::uint32_t argb) {
-  if (koru::IMousePointerPage* mouse = Pointer()) mouse->SetDpiStageColour(stage, argb);
-}
-
-void CDevicePageAdapter::ApplyPointerSetting(PointerSetting setting, int value) {
-  if (koru::IMousePointerPage* mouse = Pointer()) mouse->ApplyPointerSetting(setting, value);
+  const CKestroMouseDevice* mouse = Mouse();
+  if (mouse == nullptr || stage < 0 || stage >= static_cast<int>(mouse->DpiStages().size())) return std::nullopt;
+  const DpiStage& s = mouse->DpiStages()[static_cast<size_t>(stage)];
+  return 0xFF000000u | std::uint32_t(s.red) << 16 | std::uint32_t(s.green) << 8 | s.blue;
 }
 
 std::optional<MouseSystemStages> CDevicePageAdapter::PointerValues() const {
-  koru::IMousePointerPage* mouse = Pointer();
+  const CKestroMouseDevice* mouse = Mouse();
   if (mouse == nullptr) return std::nullopt;
-  return mouse->PointerValues();
+  return mouse->SystemStages();
 }

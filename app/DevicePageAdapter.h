@@ -4,9 +4,7 @@
 #include "app/IDevicePage.h"
 
 class CKestroKeyboardDevice;
-namespace koru {
-class IMousePointerPage;
-}
+class CKestroMouseDevice;
 class CKestroUSBDevice;
 
 class CDevicePageAdapter : public IDevicePage {
@@ -41,16 +39,18 @@ class CDevicePageAdapter : public IDevicePage {
   void ApplyKeyboardSetting(KeyboardSetting setting, int value) override;
   void ResetKeyRepeat() override;
   void SetFnKeysetFlag(bool on) override;
+  void ApplyMouseSetting(koru::MouseSetting setting, int stage, int value, int screenWidth, int screenHeight) override;
+  void ApplyTypedDpi(int stage, const std::string& text, int screenWidth, int screenHeight) override;
+  void ShowDpiWhileMoving(int stage, int position) override;
+  void SelectMouseSettingsPage(int page) override;
+  int DownloadShootPatterns() override;
   std::optional<std::uint32_t> DpiStageColour(int stage) const override;
-  void SetDpiStageColour(int stage, std::uint32_t argb) override;
-  void ApplyPointerSetting(PointerSetting setting, int value) override;
   std::optional<MouseSystemStages> PointerValues() const override;
 
  private:
   // The page when it is a keyboard's, else null.
   CKestroKeyboardDevice* Keyboard() const;
-  // The page's pointer side when it is a mouse's, else null.
-  koru::IMousePointerPage* Pointer() const;
+  CKestroMouseDevice* Mouse() const;
 
   CKestroUSBDevice& page_;
 };

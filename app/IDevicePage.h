@@ -9,8 +9,10 @@
 #include <optional>
 #include <span>
 
+#include <string>
+
 #include "devices/KeyboardSystemSettings.h"
-#include "devices/PointerSettings.h"
+#include "devices/MouseSettings.h"
 #include "profiles/ProfileRecords.h"
 
 class IDevicePage {
@@ -56,15 +58,22 @@ class IDevicePage {
   virtual void ResetKeyRepeat() {}
   // The key page edits the Fn layer (true) or the normal one.
   virtual void SetFnKeysetFlag(bool) {}
-
-  // The mouse's pointer page; the other kinds have none and ignore these.
-  // The colour of DPI stage `stage` as opaque ARGB; nothing for a stage the page has not.
-  virtual std::optional<std::uint32_t> DpiStageColour(int) const { return std::nullopt; }
-  // The stage's new colour: stored, shown, the profile saved and the device's settings written.
-  virtual void SetDpiStageColour(int, std::uint32_t) {}
-  // A pointer value the user set (already read from its control) into the profile, saved.
-  virtual void ApplyPointerSetting(PointerSetting, int) {}
-  // The profile's pointer values ("SystemStages").
+  // The mouse's DPI, system and pointer pages; the other kinds ignore these.
+  // A value the user set (already read from its control); `stage` for the
+  // DPI stage settings; `screen` is what the mouse's record is written with.
+  virtual void ApplyMouseSetting(koru::MouseSetting, int /*stage*/, int /*value*/, int /*screenWidth*/,
+                                 int /*screenHeight*/) {}
+  // A DPI value the user typed into a stage's edit.
+  virtual void ApplyTypedDpi(int /*stage*/, const std::string& /*text*/, int /*screenWidth*/, int /*screenHeight*/) {}
+  // While a stage's slider moves.
+  virtual void ShowDpiWhileMoving(int /*stage*/, int /*position*/) {}
+  virtual void SelectMouseSettingsPage(int) {}
+  // The recoil patterns to the mouse: 0 sent, 1 a pattern too long, 2 not sent.
+  virtual int DownloadShootPatterns() { return 2; }
+  // The colour of DPI stage `stage` as opaque ARGB (what the colour picker
+  // starts on); nothing for a stage the page has not.
+  virtual std::optional<std::uint32_t> DpiStageColour(int /*stage*/) const { return std::nullopt; }
+  // The profile's pointer values ("SystemStages"); nothing for other kinds.
   virtual std::optional<MouseSystemStages> PointerValues() const { return std::nullopt; }
 
   // The effect shown follows the sound the desktop plays (the audio companion's).

@@ -81,7 +81,7 @@ void CKestroKeyboardDevice::SyncWithDevice() {
   ReadSettingsIntoPage();
   RefreshControls();
   StartLightThread();
-  StartSyncThreads();
+  StartSyncThreads(koru::DecodeKeyboardNotification, "MS 设备同步线程设定退出");
 }
 
 int CKestroKeyboardDevice::LoadCurrentProfile() {
@@ -464,30 +464,7 @@ void CKestroKeyboardDevice::SetFnKeysetFlag(bool on) {
 
 // ---- Notifications
 
-void CKestroKeyboardDevice::StartSyncThreads() {
-  if (m_pManager == nullptr) return;
-  CPaintManagerUI* manager = m_pManager;
-  const koru::PageHandle handle = Handle();
-  // The threads only decode; the page acts on the user-interface thread, if it still exists.
-  const auto sink = [manager, handle](uint16_t code) {
-    const koru::KeyboardNotification notification = koru::DecodeKeyboardNotification(code);
-    if (notification.kind == Kind::None) return;
-    manager->PostTask([handle, notification] {
-      if (auto* page = dynamic_cast<CKestroKeyboardDevice*>(handle.Get())) page->HandleNotification(notification);
-    });
-  };
-  if (!cableReader_.IsRunning())
-    cableReader_.Start(Connection().NotifyEndpoint(false), sink, "MS 设备同步线程设定退出");
-  if (!receiverReader_.IsRunning())
-    receiverReader_.Start(Connection().NotifyEndpoint(true), sink, "MS 设备同步线程设定退出");
-}
-
-void CKestroKeyboardDevice::StopSyncThreads() {
-  cableReader_.Stop();
-  receiverReader_.Stop();
-}
-
-void CKestroKeyboardDevice::HandleNotification(const koru::KeyboardNotification& notification) {
+void CKestroKeyboardDevice::HandleDeviceNotification(const koru::KeyboardNotification& notification) {
   switch (notification.kind) {
     case Kind::ReloadProfile:
       lastNotification_ = koru::notify::kReloadProfile;
@@ -505,6 +482,7 @@ void CKestroKeyboardDevice::HandleNotification(const koru::KeyboardNotification&
     case Kind::KeyUp:
       OnKeyEvent(notification.led, notification.kind == Kind::KeyDown);
       break;
+    case Kind::Reaction:
     case Kind::None:
       break;
   }

@@ -11,7 +11,6 @@
 #include "devices/core/KeyboardDriver.h"
 #include "devices/core/KeyboardEffects.h"
 #include "devices/core/KeyboardNotification.h"
-#include "devices/core/NotificationReader.h"
 
 class CKestroKeyboardDevice : public CKestroUSBDevice {
  public:
@@ -119,13 +118,12 @@ class CKestroKeyboardDevice : public CKestroUSBDevice {
   std::string TextOf(std::string_view id);
 
   // What a notification asks, on the user-interface thread.
-  void HandleNotification(const koru::KeyboardNotification& notification);
+  void HandleDeviceNotification(const koru::KeyboardNotification& notification) override;
   void DoEvent(TEventUI& event) override;
 
   koru::CKeyboardDriver& Driver() { return driver_; }
   const std::vector<KeyListItem>& KeyList() const { return keyList_; }
   const KeyboardSystemStages& SystemStages() const { return systemStages_; }
-  bool SyncThreadsRunning() const { return cableReader_.IsRunning() && receiverReader_.IsRunning(); }
 
  protected:
   std::unique_ptr<CBasicProfiledata> MakeProfile() const override;
@@ -138,8 +136,6 @@ class CKestroKeyboardDevice : public CKestroUSBDevice {
   koru::KeyboardRecordLimits RecordLimits();
   int MacroCount() const { return static_cast<int>(nameLists_.macroNames.size()); }
   void StoreSystemStages();
-  void StartSyncThreads();
-  void StopSyncThreads();
 
   koru::CKeyboardDriver driver_{connection_};
   koru::CKeyboardEffects effects_{engine_};
@@ -151,6 +147,4 @@ class CKestroKeyboardDevice : public CKestroUSBDevice {
   int framesToSkip_ = 0;
   koru::CKeyboardSystemControls systemControls_{*this};
   CControlUI* textTest_ = nullptr;
-  koru::CNotificationReader cableReader_;
-  koru::CNotificationReader receiverReader_;
 };

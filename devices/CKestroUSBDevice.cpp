@@ -109,10 +109,10 @@ void CKestroUSBDevice::InitDevicePage() {
     if (auto* panel = static_cast<koru::IMacroPanel*>(macros->GetInterface(koru::kMacroPanelInterface)))
       panel->BindMacroPage(*this);
   }
-  // The recoil patterns (a mouse's) edit files of the data folder; a reset restores the factory ones.
+  // The recoil pattern panel (a mouse's) tells its messages over this page; its files the kind sets.
   if (CControlUI* shoot = FindSubControl("ShootControlItem")) {
     if (auto* panel = static_cast<koru::IShootPanel*>(shoot->GetInterface(koru::kShootPanelInterface)))
-      panel->BindShootPage(*this, GetDataFolder(), DefaultDataFolder());
+      panel->BindShootPage(*this);
   }
 }
 
@@ -329,7 +329,9 @@ void CKestroUSBDevice::SetFunctionPage(int mode) {
   static constexpr const char* kTabs[] = {"deng_Op_tab",   "key_Op_tab",        "macro_Op_tab", "system_Op_tab",
                                           "cursor_Op_tab", "6533_voice_Op_tab", "magic_Op_tab", "Virtual7.1_Op_tab"};
   if (mode >= 1 && mode <= 8) {
-    if (auto* tab = dynamic_cast<COptionUI*>(FindSubControl(kTabs[mode - 1]))) {
+    // The mouse shows its recoil patterns where the headset has its voice effects.
+    const char* name = mode == 7 && kind_ == kKindMouse ? "shoot_Op_tab" : kTabs[mode - 1];
+    if (auto* tab = dynamic_cast<COptionUI*>(FindSubControl(name))) {
       CPaintManagerUI::SilentFill silent(m_pManager);
       tab->Selected(true, false);
     }
@@ -597,3 +599,23 @@ void CKestroUSBDevice::ReportDataFolderProblem() {
 }
 void CKestroUSBDevice::OnAudioSpectrum(const int32_t*, int) {}
 void CKestroUSBDevice::OnAudioPeaks(const int32_t*, int) {}
+
+void CKestroUSBDevice::StartSyncThreads(NotificationDecoder decode, const char* exitLine) {
+  if (m_pManager == nullptr) return;
+  CPaintManagerUI* manager = m_pManager;
+  const koru::PageHandle handle = Handle();
+  const auto sink = [manager, handle, decode](uint16_t code) {
+    const koru::KeyboardNotification notification = decode(code);
+    if (notification.kind == koru::KeyboardNotification::Kind::None) return;
+    manager->PostTask([handle, notification] {
+      if (auto* page = dynamic_cast<CKestroUSBDevice*>(handle.Get())) page->HandleDeviceNotification(notification);
+    });
+  };
+  if (!cableReader_.IsRunning()) cableReader_.Start(Connection().NotifyEndpoint(false), sink, exitLine);
+  if (!receiverReader_.IsRunning()) receiverReader_.Start(Connection().NotifyEndpoint(true), sink, exitLine);
+}
+
+void CKestroUSBDevice::StopSyncThreads() {
+  cableReader_.Stop();
+  receiverReader_.Stop();
+}

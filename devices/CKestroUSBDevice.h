@@ -25,7 +25,9 @@
 #include "devices/IPanelPage.h"
 #include "devices/PageHandle.h"
 #include "devices/core/DeviceConnection.h"
+#include "devices/core/KeyboardNotification.h"
 #include "devices/core/LightingEngine.h"
+#include "devices/core/NotificationReader.h"
 #include "profiles/ProfileRecords.h"
 #include "toolkit/core/CNotifyPump.h"
 #include "toolkit/layout/CHorizontalLayoutUI.h"
@@ -279,6 +281,8 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   // A handle that expires when this page is destroyed; hold it, not the
   // pointer, across a nested loop.
   koru::PageHandle Handle() const override { return life_.Handle(); }
+  // The synchronisation threads read the device's notifications.
+  bool SyncThreadsRunning() const { return cableReader_.IsRunning() && receiverReader_.IsRunning(); }
 
  protected:
   // A kind's page: its kind code and its markup tag.
@@ -306,6 +310,15 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   int AnimatedEffect() const { return animatedEffect_; }
 
   virtual const char* LightThreadExitLine() const { return "MS灯光线程设定退出"; }
+
+  // The two synchronisation threads (cable and receiver endpoints). `decode`
+  // runs on them and only decodes; what it keeps reaches
+  // HandleDeviceNotification on the user-interface thread if the page still exists.
+  using NotificationDecoder = koru::KeyboardNotification (*)(uint16_t code);
+  void StartSyncThreads(NotificationDecoder decode, const char* exitLine);
+  // Cooperative: blocked reads are cancelled; returns once both have ended.
+  void StopSyncThreads();
+  virtual void HandleDeviceNotification(const koru::KeyboardNotification&) {}
 
   // The common start of InitDevicePage: without markup the page has no
   // picture (false, tables emptied); otherwise the tables are cleared for binding.
@@ -371,4 +384,6 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
 
   std::unique_ptr<CBasicProfiledata> profile_;
   koru::CLightThread lightThread_;
+  koru::CNotificationReader cableReader_;
+  koru::CNotificationReader receiverReader_;
 };

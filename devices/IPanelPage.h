@@ -93,15 +93,6 @@ class IPanelPage {
   // lists, its key panel and its keys' texts follow.
   virtual void MacrosChanged() {}
 
-  // ---- Recoil patterns (the mouse's "ShootData_" files in its data folder)
-  enum class RecoilDownload {
-    Sent,
-    NotSent,         // no device, or a command failed
-    PatternRefused,  // a file is no pattern (koru::ShootPattern::ReadEvents: Refused); nothing was sent
-  };
-  // The four patterns onto the device.
-  virtual RecoilDownload DownloadRecoilPatterns() { return RecoilDownload::NotSent; }
-
   virtual void SetFunctionPage(int mode) = 0;
   virtual int GetFunctionPage() const = 0;
 

@@ -1,5 +1,5 @@
 #pragma once
-// The recoil pattern panel as its page sees it, found with
+// The recoil pattern panel as the mouse page sees it, found with
 // GetInterface(kShootPanelInterface) on the control "ShootControlItem".
 // User-interface thread only.
 #include <string>
@@ -13,10 +13,11 @@ inline constexpr std::string_view kShootPanelInterface = "ShootPanel";
 
 class IShootPanel {
  public:
-  // The page whose patterns the panel edits: the working copies in
-  // `folder`, the factory copies a reset restores in `defaultFolder` (both
-  // ending with '/'). Every gun without a usable file gets the factory one.
-  virtual void BindShootPage(const IPanelPage& page, const std::string& folder, const std::string& defaultFolder) = 0;
+  // The user's pattern files and their factory copies, then the panel reads
+  // them (a missing or unreadable one is restored from its factory copy).
+  virtual void SetShootFolders(const std::string& userFolder, const std::string& factoryFolder) = 0;
+  // The page the panel's messages belong to (told only while it is there).
+  virtual void BindShootPage(const IPanelPage& page) = 0;
 
  protected:
   ~IShootPanel() = default;

@@ -82,14 +82,12 @@ std::string CShootControlUI::DefaultGunFile(int gun) const {
   return defaultFolder_.empty() ? std::string() : defaultFolder_ + ShootPattern::FileName(gun);
 }
 
-void CShootControlUI::BindShootPage(const koru::IPanelPage& page, const std::string& folder,
-                                    const std::string& defaultFolder) {
-  BindPage(page);
+void CShootControlUI::SetShootFolders(const std::string& userFolder, const std::string& factoryFolder) {
   // Once: each panel's option groups are its own.
   if (!groupsOwned_) koru::panel::OwnOptionGroups(this);
   groupsOwned_ = true;
-  SetShootFolder(folder);
-  SetShootDefaultFolder(defaultFolder);
+  SetShootFolder(userFolder);
+  SetShootDefaultFolder(factoryFolder);
   InitShootPanel();
 }
 
@@ -210,21 +208,9 @@ void CShootControlUI::OnGunChosen(int gun) {
   ShowShot();
 }
 
-void CShootControlUI::OnSave(koru::DialogOwner owner) {
-  koru::IPanelPage* page = Page();
-  if (page == nullptr) return;
-  // A value still being typed counts.
-  SaveShot();
-  switch (page->DownloadRecoilPatterns()) {
-    case koru::IPanelPage::RecoilDownload::Sent:
-      return;
-    case koru::IPanelPage::RecoilDownload::PatternRefused:
-      TellOnPage(owner, "message_text_shoot_refused");
-      return;
-    case koru::IPanelPage::RecoilDownload::NotSent:
-      TellOnPage(owner, "message_text_shoot_not_sent");
-      return;
-  }
+void CShootControlUI::OnSent(koru::DialogOwner owner, int result) {
+  if (result == 0) return;
+  TellOnPage(owner, result == 1 ? "message_text_shoot_too_long" : "message_text_shoot_not_sent");
 }
 
 void CShootControlUI::OnReset(koru::DialogOwner owner) {

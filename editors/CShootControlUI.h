@@ -29,8 +29,9 @@ class CShootControlUI : public CHorizontalLayoutUI, public koru::CEditorPanel, p
   void* GetInterface(std::string_view name) override;
 
   // ---- IShootPanel
-  void BindShootPage(const koru::IPanelPage& page, const std::string& folder,
-                     const std::string& defaultFolder) override;
+  // The folders, then InitShootPanel.
+  void SetShootFolders(const std::string& userFolder, const std::string& factoryFolder) override;
+  void BindShootPage(const koru::IPanelPage& page) override { BindPage(page); }
 
   void SetShootFolder(const std::string& folder) { folder_ = folder; }
   void SetShootDefaultFolder(const std::string& folder) { defaultFolder_ = folder; }
@@ -66,7 +67,11 @@ class CShootControlUI : public CHorizontalLayoutUI, public koru::CEditorPanel, p
   void OnNextShot() { NextShot(); }
   void OnValueTyped() { SaveShot(); }
   void OnDirectionChanged(Axis axis) { UpdateDirectionText(axis); }
-  void OnSave(koru::DialogOwner owner);
+  // The save button: the shot being typed into its file; then, with what
+  // sending the patterns to the mouse answered (0 sent, 1 a pattern too
+  // long, else not sent), a failure told.
+  void OnSaving() { SaveShot(); }
+  void OnSent(koru::DialogOwner owner, int result);
   void OnReset(koru::DialogOwner owner);
   void OnImport(koru::DialogOwner owner);
   void OnExport(koru::DialogOwner owner);

@@ -63,6 +63,31 @@ constexpr size_t kVoiceSensitivity = 38;
 constexpr uint8_t kKeepEffect = 0xFE;
 constexpr uint8_t kMaxLevel = 4;  // brightness and speed 0..4
 }  // namespace keyboard
+
+// The mouse's record; built afresh for every write (bytes not named are 0).
+namespace mouse {
+constexpr size_t kActiveProfile = 0;
+constexpr size_t kEffect = 1;
+constexpr size_t kBrightness = 2;
+constexpr size_t kSpeed = 3;  // stored as kMaxLevel - speed
+constexpr size_t kDirection = 4;
+constexpr size_t kMultiColour = 5;
+constexpr size_t kRed = 6, kGreen = 7, kBlue = 8;
+constexpr size_t kCleared = 9;  // cleared in the copy kept
+constexpr size_t kPollingRate = 11;
+constexpr size_t kActiveStage = 12;
+constexpr size_t kFirstStage = 14;  // five stages of kStageBytes
+constexpr size_t kStageBytes = 9;   // active, XY, X (16-bit), Y (16-bit), red, green, blue
+constexpr int kStages = 5;
+constexpr size_t kScreenFlag = 59;
+constexpr size_t kScreenWidth = 60;   // 16-bit
+constexpr size_t kScreenHeight = 62;  // 16-bit
+constexpr size_t kCorrectMinSq = 64;
+constexpr size_t kCorrectPixThresh = 65;
+// Effects at or beyond this are the custom ones, which the mouse does not run: effect 0 goes.
+constexpr int kFirstCustomEffect = 12;
+constexpr uint8_t kMaxPollingRate = 3;
+}  // namespace mouse
 }  // namespace koru::settings
 
 namespace koru::memory {
@@ -74,6 +99,8 @@ constexpr size_t kPowerState = 1;            // see PowerState
 constexpr size_t kPowerConnection = 3;       // overwritten by the pages with the mode
 constexpr size_t kPowerForwarded = 4;        // handed to the main window
 constexpr size_t kPowerPhone = 5;            // mouse pads: phone on the charging surface
+// The mouse's recoil image area.
+constexpr size_t kShootImageCapacity = 4096;
 enum PowerState : uint8_t { kExternalPower = 0, kCharging = 1, kOnBattery = 2 };
 enum PhoneKind : uint8_t { kNoPhone = 0, kIPhone = 1, kSamsungPhone = 2, kOtherPhone = 3 };
 // Macro and shoot images: 0x55AA, total length, count, 10 reserved bytes, offsets.

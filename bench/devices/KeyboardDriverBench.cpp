@@ -5,63 +5,25 @@
 // threads of its own and sleeps there.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
-#include <chrono>
-#include <string>
 #include <vector>
 
+#include "bench/support/SimulatedLink.h"
 #include "devices/core/KeyboardDriver.h"
 #include "devices/core/LightFrame.h"
 #include "keys/DefaultKeyTable.h"
-#include "platform/hid/VirtualHidBus.h"
-#include "sim/SimulatedDevice.h"
-#include "sim/firmware/DeviceFirmware.h"
 
 namespace {
 
-constexpr auto kLatency = std::chrono::microseconds(1000);
-constexpr double kFrameFloorMs = 2.0;
-constexpr double kSessionPauseMs = 10.0;  // EndSession waits this long before it is sent
+using koru::bench::kFrameFloorMs;
+using koru::bench::ThreadCpuUs;
 
-struct Keyboard {
-  explicit Keyboard(bool receiver)
-      : device(koru::sim::SimulatedDevice::Create(koru::sim::SimModel::Keyboard, bus)),
-        firmware(koru::sim::DeviceFirmware::Install(device)) {
-    koru::hid::SetBackends({bus});
-    if (receiver) device->PlugReceiver();
-    else device->PlugCable();
-    const auto id = receiver ? *device->ReceiverId() : *device->CableId();
-    for (const auto& path : bus->PathsOf(id))
-      if (path.find("&mi_01&col04") != std::string::npos) opened = connection.SwitchTo(receiver, path);
-    firmware->SetLatency(kLatency);
-  }
-  ~Keyboard() {
-    connection.CloseCommandEndpoints();
-    koru::hid::SetBackends({});
-  }
-
-  std::shared_ptr<koru::hid::VirtualHidBus> bus = std::make_shared<koru::hid::VirtualHidBus>();
-  std::shared_ptr<koru::sim::SimulatedDevice> device;
-  std::shared_ptr<koru::sim::DeviceFirmware> firmware;
-  koru::CDeviceConnection connection;
+struct Keyboard : koru::bench::SimulatedLink {
+  explicit Keyboard(bool receiver) : SimulatedLink(koru::sim::SimModel::Keyboard, receiver) {}
   koru::CKeyboardDriver driver{connection};
-  bool opened = false;
 };
 
-double ThreadCpuUs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
-}
-
-// `cpuUs`: this thread's CPU over all iterations; the simulator's sleeps are not in it.
 void Report(benchmark::State& state, uint64_t frames, int sessions, bool receiver, double cpuUs) {
-  state.counters["frames"] = double(frames);
-  state.counters["floor_ms"] = double(frames) * kFrameFloorMs + sessions * kSessionPauseMs;
-  if (frames > 0 && state.iterations() > 0)
-    state.counters["cpu_us_per_frame"] = cpuUs / (double(frames) * double(state.iterations()));
-  state.SetLabel(receiver ? "receiver" : "cable");
+  koru::bench::ReportAgainstFloor(state, frames, sessions, receiver, cpuUs);
 }
 
 void BM_KeyboardFullSync(benchmark::State& state) {

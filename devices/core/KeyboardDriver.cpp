@@ -90,23 +90,7 @@ int CKeyboardDriver::WriteKeyTables(int bank, std::span<const KeyListItem> keyLi
 }
 
 MacroDownload CKeyboardDriver::DownloadMacros(std::span<const std::vector<MacroEvent>> macros) {
-  using Outcome = MacroDownload::Outcome;
-  if (macros.empty()) return {Outcome::NothingNeeded};
-  CDeviceChannel& channel = connection_.Channel();
-  if (!channel.IsOpen()) return {Outcome::NotSent};
-  std::array<uint8_t, info::kSize> deviceInfo{};
-  if (ReadDeviceInfo(channel, deviceInfo.data()) != kSuccess) return {Outcome::NotSent};
-  deviceInfo_ = deviceInfo;
-  const size_t capacity = MacroCapacity();
-  if (capacity == 0) return {Outcome::NoMemory};
-  std::vector<size_t> counts;
-  for (const auto& events : macros) counts.push_back(events.size());
-  const size_t length = MacroImageLength(counts);
-  if (const int excess = ExcessMacroEvents(length, capacity); excess > 0) return {Outcome::TooLarge, excess};
-  const std::vector<uint8_t> image = BuildMacroImage(macros);
-  const SessionResult session =
-      connection_.RunInSession([&] { return ::WriteMacroData(channel, image.data(), image.size()); });
-  return {session.Succeeded(kSuccess) ? Outcome::Sent : Outcome::NotSent};
+  return SendMacroImage(connection_, macros, deviceInfo_);
 }
 
 bool CKeyboardDriver::IsUsablePage(int group) const {

@@ -17,25 +17,11 @@
 #include "devices/core/DeviceConnection.h"
 #include "devices/core/KeyboardKeyMaps.h"
 #include "devices/core/KeyboardSettingsRecord.h"
-#include "devices/core/MacroImage.h"
+#include "devices/core/MacroDownload.h"
 
 class CLightFrame;
 
 namespace koru {
-
-// What DownloadMacros did.
-struct MacroDownload {
-  enum class Outcome {
-    NothingNeeded,  // no macro is used
-    Sent,
-    NotSent,   // the channel is closed, or a command failed
-    TooLarge,  // excessEvents says how many events to remove
-    NoMemory,  // the keyboard reports no macro memory
-  };
-  Outcome outcome = Outcome::NothingNeeded;
-  int excessEvents = 0;
-  bool operator==(const MacroDownload&) const = default;
-};
 
 class CKeyboardDriver {
  public:

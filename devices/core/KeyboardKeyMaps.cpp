@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <functional>
 
+#include "devices/core/MacroSlots.h"
+
 namespace koru {
 namespace {
-
-bool IsMacroCode(const KeyAssignment& code) { return KeyCode::FromPacked(code.Packed()).IsMacro(); }
 
 KeyListItem ItemOf(std::span<const KeyListItem> keyList, int key) {
   if (key < static_cast<int>(keyList.size())) return keyList[static_cast<size_t>(key)];
@@ -24,17 +24,6 @@ void WalkKeys(const KeyLedMaps& maps, std::span<const KeyListItem> keyList,
     KeyListItem item = ItemOf(keyList, key);
     visit(key, item);
   }
-}
-
-// Replaces a macro number by its slot (appending new macros to `used`), or
-// returns false for a number beyond the library.
-bool ToSlot(KeyAssignment& code, int macroCount, std::vector<int>& used) {
-  if (!IsMacroCode(code)) return true;
-  if (code.b1 >= macroCount) return false;
-  auto it = std::find(used.begin(), used.end(), code.b1);
-  if (it == used.end()) it = used.insert(used.end(), code.b1);
-  code.b1 = static_cast<uint8_t>(it - used.begin());
-  return true;
 }
 
 void Put(std::vector<uint8_t>& table, uint8_t led, const KeyAssignment& code) {
@@ -71,8 +60,8 @@ KeyLedMaps KeyLedMaps::Build(std::span<const uint8_t> ledKeyCodes, std::span<con
 std::vector<int> CollectUsedMacros(const KeyLedMaps& maps, std::span<const KeyListItem> keyList, int macroCount) {
   std::vector<int> used;
   WalkKeys(maps, keyList, [&](int, KeyListItem& item) {
-    ToSlot(item.assignment, macroCount, used);
-    ToSlot(item.fnAssignment, macroCount, used);
+    AssignMacroSlot(item.assignment, macroCount, used);
+    AssignMacroSlot(item.fnAssignment, macroCount, used);
   });
   return used;
 }
@@ -82,9 +71,9 @@ KeyTables BuildKeyTables(std::span<const uint8_t> ledKeyCodes, const KeyLedMaps&
   KeyTables tables{{ledKeyCodes.begin(), ledKeyCodes.end()}, {ledKeyCodes.begin(), ledKeyCodes.end()}};
   std::vector<int> used;
   WalkKeys(maps, keyList, [&](int key, KeyListItem& item) {
-    if (!ToSlot(item.assignment, macroCount, used)) item.assignment = item.defaultAssignment;
+    if (!AssignMacroSlot(item.assignment, macroCount, used)) item.assignment = item.defaultAssignment;
     const bool fnIsDefault = item.fnAssignment.Packed() == item.defaultAssignment.Packed();
-    if (!ToSlot(item.fnAssignment, macroCount, used) || fnIsDefault) item.fnAssignment = {};
+    if (!AssignMacroSlot(item.fnAssignment, macroCount, used) || fnIsDefault) item.fnAssignment = {};
     const uint8_t led = maps.keyToLed[static_cast<size_t>(key)];
     if (size_t{led} * kKeyCodeBytes + kKeyCodeBytes > tables.normal.size()) return;
     Put(tables.normal, led, item.assignment);

@@ -22,4 +22,12 @@ KeyboardNotification DecodeKeyboardNotification(uint16_t code) {
   return {};
 }
 
+KeyboardNotification DecodeMouseNotification(uint16_t code) {
+  using Kind = KeyboardNotification::Kind;
+  if (code == notify::kMouseReaction) return {Kind::Reaction};
+  const KeyboardNotification decoded = DecodeKeyboardNotification(code);
+  if (decoded.kind == Kind::KeyDown || decoded.kind == Kind::KeyUp) return {};
+  return decoded;
+}
+
 }  // namespace koru

@@ -13,7 +13,8 @@ struct KeyboardNotification {
     ReloadProfile,  // the profile changed too
     KeyDown,        // led
     KeyUp,          // led
-    ProfileSwitch,  // profile; hasState: state
+    ProfileSwitch,  // profile; hasState: state (the mouse: its active DPI stage)
+    Reaction,       // the mouse: a reaction on every light
   };
   Kind kind = Kind::None;
   int led = 0;
@@ -24,5 +25,7 @@ struct KeyboardNotification {
 };
 
 KeyboardNotification DecodeKeyboardNotification(uint16_t code);
+// The mouse speaks the reload and profile codes of the keyboard, and its reaction code.
+KeyboardNotification DecodeMouseNotification(uint16_t code);
 
 }  // namespace koru

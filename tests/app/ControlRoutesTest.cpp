@@ -254,9 +254,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "desktop 0"},
         RouteCase{"PointerValuesOfAMouse", "selectchanged", "pointer_precision_check", From::MousePage, Selected::Mouse,
                   true, "pointer 1 0"},
-        // One row serves the polling rates of two kinds; the mouse's panel is still to come.
+        // One row serves the polling rates of two kinds (the option unselected reports and does nothing).
         RouteCase{"PollingRateOfAMouse", "selectchanged", "polling_rate_option_1", From::MousePage, Selected::Mouse,
-                  true, "unbuilt mouse system page"},
+                  true, ""},
         RouteCase{"PollingRateOfAHeadset", "selectchanged", "polling_rate_option_1", From::Window, Selected::Headset,
                   true, ""},
         RouteCase{"ConfirmedFirst", "click", "macro_btn_name_add", From::KeyboardPage, Selected::Keyboard, true,
@@ -296,7 +296,7 @@ TEST(RouteNotificationToTheMousePage, APickedStageColourReachesThePageACancelled
     RouteNotification(target, "click", "DPI_color_option_1", &control, &msg);
     EXPECT_EQ(target.calls, "pick 4278190335");
     EXPECT_EQ(mouse.calls,
-              picked ? std::vector<std::string>{"SetDpiStageColour 1 4278255360"} : std::vector<std::string>{});
+              picked ? std::vector<std::string>{"ApplyMouseSetting 3 1 65280"} : std::vector<std::string>{});
   }
 }
 

@@ -181,8 +181,22 @@ class ScannedDeviceWindowTest : public DeviceWindowTest {
     return strip->PageOfKind(kKindKeyboard);
   }
 
+  // A mouse by cable or through its receiver, answered, as ConnectedKeyboard.
+  CKestroUSBDevice* ConnectedMouse(bool receiver, const std::function<void(koru::sim::DeviceFirmware&)>& prepare = {}) {
+    auto device = Make(koru::sim::SimModel::Mouse);
+    mouseFirmware = koru::sim::FirmwareOf(device);
+    if (prepare) prepare(*mouseFirmware);
+    if (receiver) device->PlugReceiver();
+    else device->PlugCable();
+    Scan();
+    ShowAfterFirstPass();
+    Advance(tabtimer::kConnectDelayMs);
+    return strip->PageOfKind(kKindMouse);
+  }
+
   std::unique_ptr<CDeviceScanner> scanner;
   std::shared_ptr<koru::sim::DeviceFirmware> keyboardFirmware;
+  std::shared_ptr<koru::sim::DeviceFirmware> mouseFirmware;
 };
 
 }  // namespace koru::test

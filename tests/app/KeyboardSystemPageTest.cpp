@@ -49,10 +49,12 @@ class KeyboardSystemPageTest : public koru::test::ScannedDeviceWindowTest {
   koru::HeadlessWindowPeer& Peer() { return *koru::HeadlessWindowBackend::PeerOf(hwnd); }
   template <class T = CControlUI>
   T* Find(const char* name) {
+    // The mouse's page has controls of the same names.
+    if (page != nullptr) return dynamic_cast<T*>(CPaintManagerUI::FindSubControlByName(page, name));
     return dynamic_cast<T*>(window->GetPaintManager().FindControl(name));
   }
   void Click(const char* name) {
-    ASSERT_TRUE(Peer().ClickControl(name)) << name;
+    ASSERT_TRUE(Peer().ClickControl(Find(name))) << name;
     Dispatch();
   }
   // Drags the slider's thumb to the point of the track that shows `value`.

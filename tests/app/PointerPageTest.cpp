@@ -27,7 +27,7 @@ class PointerPageTest : public koru::test::ScannedDeviceWindowTest {
   std::vector<int> opened;
 };
 
-TEST_F(PointerPageTest, ThePointerPagesButtonsOpenTheDesktopsOwnSettings) {
+TEST_F(PointerPageTest, ThePointerPagesButtonOpensTheDesktopsMouseSettings) {
   auto mouse = Make(koru::sim::SimModel::Mouse);
   mouse->PlugCable();
   Scan();
@@ -37,8 +37,7 @@ TEST_F(PointerPageTest, ThePointerPagesButtonsOpenTheDesktopsOwnSettings) {
   ASSERT_NE(page, nullptr);
   Click(page, "cursor_Op_tab");
   Click(page, "windowdeviceset_1");
-  Click(page, "windowdeviceset_0");
-  EXPECT_EQ(opened, (std::vector<int>{1, 0}));
+  EXPECT_EQ(opened, std::vector<int>{1});
 }
 
 TEST(DesktopPointerTest, TheDesktopGetsPointerValuesOnlyWhenTheUserOptedIn) {

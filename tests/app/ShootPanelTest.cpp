@@ -5,6 +5,7 @@
 
 #include <json/json.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "devices/CKestroUSBDevice.h"
+#include "devices/core/MacroImage.h"
 #include "editors/CShootControlUI.h"
 #include "platform/qt/FileDialogs.h"
 #include "profiles/JsonFile.h"
@@ -52,6 +54,7 @@ class ShootPanelTest : public koru::test::ScannedDeviceWindowTest {
   }
   CShootControlUI* Connect() {
     auto mouse = Make(koru::sim::SimModel::Mouse);
+    firmware = koru::sim::FirmwareOf(mouse);
     mouse->PlugCable();
     Scan();
     ShowAfterFirstPass();
@@ -59,10 +62,7 @@ class ShootPanelTest : public koru::test::ScannedDeviceWindowTest {
     page = strip->PageOfKind(kKindMouse);
     if (page == nullptr) return nullptr;
     panel = Find<CShootControlUI>("ShootControlItem");
-    // The page's way to the panel is the page's own; here it is shown directly.
-    if (auto* keys = Find<CTabLayoutUI>("device_key_function_switch"); keys != nullptr && panel != nullptr)
-      keys->SelectItem(panel, false);
-    Dispatch();
+    Click("shoot_Op_tab");
     return panel;
   }
   koru::HeadlessWindowPeer& Peer() { return *koru::HeadlessWindowBackend::PeerOf(hwnd); }
@@ -103,6 +103,7 @@ class ShootPanelTest : public koru::test::ScannedDeviceWindowTest {
     return path;
   }
 
+  std::shared_ptr<koru::sim::DeviceFirmware> firmware;
   CKestroUSBDevice* page = nullptr;
   CShootControlUI* panel = nullptr;
   koru::test::OwnerWindow* actor = nullptr;
@@ -256,6 +257,34 @@ TEST_F(ShootPanelTest, ImportTakesOnlyAWholePatternAndExportWritesTheGunsFile) {
   koru::ScriptFileDialogAnswers({std::nullopt});
   Click("shootdate_import_btn");
   EXPECT_EQ(ReadAll(GunFile(0)), ReadAll(good)) << "cancelled: nothing changes";
+}
+
+TEST_F(ShootPanelTest, SavingSendsTheFourPatternsWithTheShotBeingTypedAndTellsAPatternTooLong) {
+  ASSERT_NE(Connect(), nullptr);
+  Click("bullet_op_1");
+  Click("bullet_y_eidt");
+  Find<CEditUI>("bullet_y_eidt")->SetText("9");
+  AnswerNextBox();  // none expected: it stays unanswered
+  Click("shootdate_save_btn");
+  EXPECT_TRUE(told.empty());
+  EXPECT_EQ(Events(0)[9]["Button"].asInt(), 9) << "the value typed counts";
+  std::array<std::vector<koru::MacroEvent>, ShootPattern::kGuns> patterns;
+  for (int gun = 0; gun < ShootPattern::kGuns; ++gun)
+    ASSERT_EQ(ShootPattern::ReadEvents(GunFile(gun), patterns[size_t(gun)]), ShootPattern::ReadState::Ok);
+  const std::vector<uint8_t> image = koru::BuildMacroImage(patterns);
+  const std::vector<uint8_t> sent = firmware->Snapshot(koru::sim::MemoryRegion::Shoot);
+  ASSERT_GE(sent.size(), image.size());
+  EXPECT_EQ(std::vector<uint8_t>(sent.begin(), sent.begin() + long(image.size())), image);
+
+  // A pattern file grown beyond what the mouse holds, by another program: nothing is sent, and the user is told.
+  Json::Value longer = JsonFile::ReadJson(GunFile(3));
+  longer["Events"].append(longer["Events"][0]);
+  ASSERT_TRUE(JsonFile::WriteJson(GunFile(3), longer));
+  told.clear();
+  AnswerNextBox();
+  Click("shootdate_save_btn");
+  EXPECT_EQ(told, std::vector<std::string>{CResourceManager::GetInstance().GetText("message_text_shoot_too_long")});
+  EXPECT_EQ(firmware->Snapshot(koru::sim::MemoryRegion::Shoot), sent);
 }
 
 TEST_F(ShootPanelTest, ADamagedPatternIsSetAsideAndReplacedWhenThePanelStarts) {

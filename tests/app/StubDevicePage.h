@@ -48,12 +48,9 @@ class StubDevicePage : public IDevicePage {
     if (stage < 0 || stage >= static_cast<int>(stageColours.size())) return std::nullopt;
     return stageColours[static_cast<size_t>(stage)];
   }
-  void SetDpiStageColour(int stage, std::uint32_t colour) override {
-    calls.push_back("SetDpiStageColour " + std::to_string(stage) + " " + std::to_string(colour));
-  }
-  void ApplyPointerSetting(PointerSetting setting, int value) override {
-    koru::pointer::Set(pointer, setting, value);
-    calls.push_back("ApplyPointerSetting " + std::to_string(static_cast<int>(setting)) + " " + std::to_string(value));
+  void ApplyMouseSetting(koru::MouseSetting setting, int stage, int value, int, int) override {
+    calls.push_back("ApplyMouseSetting " + std::to_string(static_cast<int>(setting)) + " " + std::to_string(stage) +
+                    " " + std::to_string(value));
   }
   std::optional<MouseSystemStages> PointerValues() const override {
     if (kind_ != 2) return std::nullopt;

@@ -99,24 +99,6 @@ def shoot_panel():
     return '        <ShootKeySetControlUI name="ShootControlItem" style="card" inset="14,8,14,8"/>\n'
 
 
-def pointer_page():
-    # The mouse profile's pointer values (the page shows them; the desktop gets
-    # them only when the user chose so), and the desktop's own settings.
-    row = '          <HorizontalLayout height="28" childpadding="12">\n%s          </HorizontalLayout>\n'
-    label = '            <Label text="%s" style="body" width="170"/>\n'
-    slider = '            <Slider name="%s" min="%d" max="%d" width="260" padding="0,9,0,0"/>\n'
-    check = '            <Option name="%s" style="check" width="240" text="%s"/>\n'
-    button = '            <Button name="windowdeviceset_%d" style="btn_secondary" width="200" height="28" font="2" text="%s"/>\n'
-    return ('        <VerticalLayout name="mouse_cursor_layout" style="card" inset="14,8,14,8" childpadding="6">  <!-- pointer page -->\n'
-            + row % (label % "pointer_speed_text" + slider % ("pointer_speed_slider", 1, 20)
-                     + check % ("pointer_precision_check", "pointer_precision_text"))
-            + row % (label % "scroll_speed_text" + slider % ("scroll_speed_slider", 1, 100)
-                     + check % ("scrolls_page_check", "scrolls_page_text"))
-            + row % (label % "double_click_text" + slider % ("double_click_slider", 200, 900) + '            <Control/>\n'
-                     + button % (1, "windowdeviceset_mouse_text") + button % (0, "windowdeviceset_keyboard_text"))
-            + '        </VerticalLayout>\n')
-
-
 def lighting_panel():
     # Built by the program from XML/CustomControlXML/LightControl.xml.
     return '        <LightSetControlUI name="LightControlItem" style="card" inset="14,8,14,8"/>\n'
@@ -127,8 +109,9 @@ def lighting_panel():
 FUNCTION_TABS = {
     "keyboard": [("deng_Op_tab", "function_tab_light_text"), ("key_Op_tab", "function_tab_key_text"),
                  ("macro_Op_tab", "function_tab_macro_text"), ("system_Op_tab", "function_tab_system_text")],
-    "mouse": [("deng_Op_tab", "function_tab_light_text"), ("macro_Op_tab", "function_tab_macro_text"),
-              ("cursor_Op_tab", "function_tab_cursor_text")],
+    "mouse": [("deng_Op_tab", "function_tab_light_text"), ("key_Op_tab", "function_tab_key_text"),
+              ("macro_Op_tab", "function_tab_macro_text"), ("system_Op_tab", "function_tab_system_text"),
+              ("cursor_Op_tab", "function_tab_cursor_text"), ("shoot_Op_tab", "function_tab_shoot_text")],
 }
 
 
@@ -447,23 +430,94 @@ def mouse():
     small_top = (h - sh) // 2
     small = ('        <SelectPanel name="mouse_device_small_light" width="400" height="%d" '
              'bkimage="file=\'device/mouse/mouse_small.svg\' dest=\'0,%d,%d,%d\'">\n%s'
-             '          <VerticalLayout name="mouse_dpi_layout" float="true" pos="%d,0,400,%d" style="card"/>  <!-- sensitivity stages -->\n'
+             '          <VerticalLayout name="mouse_dpi_layout" float="true" pos="%d,0,400,%d" style="card" childpadding="4">'
+             '  <!-- sensitivity stages -->\n%s'
+             '          </VerticalLayout>\n'
              '        </SelectPanel>\n' % (h, small_top, sw, small_top + sh, shift_buttons(small_buttons, 0, small_top, "    "),
-                                            sw + 24, h))
+                                            sw + 24, h, dpi_stages()))
     big = select_panel("mouse_device_key_light", (400, h), "file='device/mouse/mouse.svg' dest='100,0,%d,%d'" % (100 + w, h),
                        shift_buttons(buttons, 100, 0, "    "), "        ")
     tabs = '      <TabLayout name="mouse_device_seting_layout" width="400" height="%d">\n%s%s      </TabLayout>\n' % (h, big, small)
     functions = ('      <TabLayout name="device_key_function_switch">\n'
                  + lighting_panel()
-                 + key_panel("button assignment panel")
+                 + mouse_key_page()
                  + shoot_panel()
                  + '      </TabLayout>\n'
                  + macro_panel()
-                 + pointer_page()
-                 + placeholder("mouse_system_layout", "system page: polling rate"))
+                 + mouse_cursor_page()
+                 + mouse_system_page())
     write("XML/DeviceXml/mousedevice.xml",
           page("KestroMouseDevice", "mouse_device_page", picture_row(options + tabs), functions, kind="mouse"))
     return buttons.count("<DeviceKeyButton") + small_buttons.count("<DeviceKeyButton")
+
+
+MOUSE_DPI_STAGES = 5
+MOUSE_POLLING_RATES_HZ = (125, 250, 500, 1000)
+
+
+def dpi_stages():
+    """One row per DPI stage: its switch outside the row it enables, the
+    current-stage choice, the slider with its typed value, and its colour."""
+    i = " " * 12
+    rows = []
+    for n in range(MOUSE_DPI_STAGES):
+        rows.append('%s<HorizontalLayout height="44" childpadding="6">\n'
+                    '%s  <Option name="DPI_enable_check_%d" style="switch" width="36" padding="0,12,0,0"/>\n'
+                    '%s  <HorizontalLayout name="DPI_layout_%d" childpadding="6">\n'
+                    '%s    <Option name="DPI_select_check_%d" group="mouse_dpi_stage" style="radio" width="20" padding="0,12,0,0"/>\n'
+                    '%s    <Slider name="DPI_slider_%d" min="0" max="100" padding="0,17,0,0"/>\n'
+                    '%s    <Edit name="DPI_edit_%d" width="56" height="28" padding="0,8,0,0" numberonly="true" maxchar="5"/>\n'
+                    '%s    <Button name="DPI_color_option_%d" width="22" height="22" padding="0,11,0,0" borderround="11,11" '
+                    'bordersize="1" bordercolor="#FF3A4452"/>\n'
+                    '%s  </HorizontalLayout>\n'
+                    '%s</HorizontalLayout>\n' % (i, i, n, i, n, i, n, i, n, i, n, i, n, i, i))
+    return "".join(rows)
+
+
+def mouse_key_page():
+    """The button assignment page: the key editor beside the list of what each button does."""
+    i = " " * 8
+    return ('%s<HorizontalLayout name="mouse_key_page_layout" childpadding="12">\n' % i
+            + "  " + key_panel("button assignment panel")
+            + '%s  <List name="device_setkeyinfo_list" width="400" style="card" vscrollbar="true"/>  <!-- what each button does -->\n' % i
+            + '%s</HorizontalLayout>\n' % i)
+
+
+def mouse_cursor_page():
+    """Pointer settings kept in the mouse's profile, and the desktop's own mouse settings."""
+    i = " " * 6
+    def slider(name, text, low, high):
+        return ('%s    <HorizontalLayout height="30" childpadding="10">\n'
+                '%s      <Label text="%s" style="body" width="160"/>\n'
+                '%s      <Slider name="%s" min="%d" max="%d" padding="0,7,0,0"/>\n'
+                '%s      <Label name="%s_value" style="value" width="60" align="right"/>\n'
+                '%s    </HorizontalLayout>\n' % (i, i, text, i, name, low, high, i, name, i))
+    def check(name, text):
+        return ('%s    <HorizontalLayout height="26" childpadding="10">\n'
+                '%s      <Option name="%s" style="switch" width="36" padding="0,3,0,0"/>\n'
+                '%s      <Label text="%s" style="body"/>\n'
+                '%s    </HorizontalLayout>\n' % (i, i, name, i, text, i))
+    return ('%s<HorizontalLayout name="mouse_cursor_layout" style="card" childpadding="24">  <!-- pointer page -->\n' % i
+            + '%s  <VerticalLayout width="520" childpadding="8">\n' % i
+            + slider("pointer_speed_slider", "ms_cursor_speed_text", 1, 20)
+            + slider("double_click_slider", "ms_cursor_double_click_text", 200, 900)
+            + slider("scroll_speed_slider", "ms_cursor_wheel_lines_text", 1, 20)
+            + '%s  </VerticalLayout>\n%s  <VerticalLayout childpadding="8">\n' % (i, i)
+            + check("pointer_precision_check", "ms_cursor_precision_text")
+            + check("scrolls_page_check", "ms_cursor_scroll_page_text")
+            + '%s    <Button name="windowdeviceset_1" style="btn_secondary" height="30" width="220" text="ms_cursor_desktop_text"/>\n' % i
+            + '%s  </VerticalLayout>\n' % i
+            + '%s</HorizontalLayout>\n' % i)
+
+
+def mouse_system_page():
+    i = " " * 6
+    options = "".join('%s    <Option name="polling_rate_option_%d" group="ms_polling_rate" style="radio" width="84" '
+                      'text="kb_system_polling_%d_text"/>\n' % (i, n, hz) for n, hz in enumerate(MOUSE_POLLING_RATES_HZ))
+    return ('%s<VerticalLayout name="mouse_system_layout" style="card" childpadding="8">  <!-- system page -->\n' % i
+            + '%s  <Label text="kb_system_polling_title_text" style="section" height="22"/>\n' % i
+            + '%s  <HorizontalLayout height="30">\n%s%s  </HorizontalLayout>\n' % (i, options, i)
+            + '%s</VerticalLayout>\n' % i)
 
 
 def shift_buttons(buttons, dx, dy, indent=""):
