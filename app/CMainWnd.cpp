@@ -8,7 +8,10 @@
 #include <cerrno>
 #include <utility>
 
+#include <cstdlib>
+
 #include "app/CAboutWnd.h"
+#include "app/DesktopPointer.h"
 #include "catalogue/CDeviceScanner.h"
 #include "catalogue/DeviceCatalogue.h"
 #include "catalogue/WorkToolReply.h"
@@ -17,11 +20,14 @@
 #include "editors/CLightControlUI.h"
 #include "editors/CMacroControlUI.h"
 #include "editors/CMagicControlUI.h"
+#include "editors/CShootControlUI.h"
 #include "editors/CVoice6533ControlUI.h"
 #include "platform/DebugOutput.h"
 #include "platform/KnownFolders.h"
 #include "platform/RegisteredMessages.h"
 #include "platform/hid/HidBackend.h"
+#include "platform/qt/DesktopSignals.h"
+#include "platform/qt/DeviceSettingsShell.h"
 #include "platform/qt/MessageClient.h"
 #include "platform/qt/SettingsStore.h"
 #include "profiles/ProfileFolders.h"
@@ -32,6 +38,7 @@
 #include "toolkit/window/MessageLoop.h"
 #include "toolkit/window/WindowRegistry.h"
 #include "windows/CAuxiliaryWnd.h"
+#include "windows/CColorSelectWnd.h"
 #include "windows/CMsgWnd.h"
 #include "windows/CMusicWnd.h"
 #include "windows/CSetWnd.h"
@@ -101,6 +108,11 @@ CMainWnd::CMainWnd(MainWndServices services)
     ownSettings_ = std::make_unique<koru::SettingsStore>();
     services_.settings = ownSettings_.get();
   }
+  if (!services_.openDesktopSettings) {
+    services_.openDesktopSettings = [](int which) {
+      koru::OpenDeviceSettings(which == 0 ? koru::DeviceSettingsPage::Keyboard : koru::DeviceSettingsPage::Mouse);
+    };
+  }
   if (services_.languageConfigPath.empty()) {
     services_.languageConfigPath = koru::ProgramSubfolder("DefaultData") + "/Language.config";
   }
@@ -168,7 +180,8 @@ CControlUI* CMainWnd::CreateControl(std::string_view className) {
        []() -> CControlUI* { return new CKeySetControlUI; }},
       {"MacroSetControlUI", "XML\\CustomControlXML\\MacroControl.xml",
        []() -> CControlUI* { return new CMacroControlUI; }},
-      {"ShootKeySetControlUI", "XML\\CustomControlXML\\ShootControl.xml"},
+      {"ShootKeySetControlUI", "XML\\CustomControlXML\\ShootControl.xml",
+       []() -> CControlUI* { return new CShootControlUI; }},
       {"VirtualSetControlUI", "XML\\CustomControlXML\\VirtualSet.xml"},
   };
   for (const SubTree& subTree : kSubTrees) {
@@ -867,6 +880,24 @@ void CMainWnd::SendAudioStyle() {
   services_.sendToCompanion(
       kAudioCompanionClass, kAudioCompanionTitle,
       {std::string(koru::kCopyDataMessage), 0, kAudioStyleKind, koru::AudioStyleFile::CompanionBlock(audioStyles_)});
+}
+
+std::optional<std::uint32_t> CMainWnd::PickColour(std::uint32_t initial) {
+  return ::PickColour(GetHWND(), initial, m_pm.GetDPI());
+}
+
+void CMainWnd::OpenDesktopSettings(int which) { services_.openDesktopSettings(which); }
+
+void CMainWnd::PointerValuesChanged(const koru::PointerValues& values) {
+  const auto currentDesktop = []() -> std::unique_ptr<koru::IDesktopPointerSettings> {
+    const char* desktops = std::getenv("XDG_CURRENT_DESKTOP");
+    const char* path = std::getenv("PATH");
+    return koru::MakeDesktopPointerSettings(desktops != nullptr ? desktops : "", path != nullptr ? path : "",
+                                            koru::UserConfigHome(), koru::NotifyKdeMouseSettingsChanged);
+  };
+  const bool applied = koru::ApplyPointerValuesIfChosen(*services_.settings, services_.desktopPointer,
+                                                        desktopPointerLooked_, currentDesktop, values);
+  if (!applied && services_.desktopPointer) Trace("pointer values: not applied to the desktop");
 }
 
 void CMainWnd::OpenAudioStyles() {

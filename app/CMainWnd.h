@@ -72,6 +72,11 @@ struct MainWndServices {
   // The settings window's "updatetime.config" (empty: the user's data folder) and clock.
   std::string updateTimePath;
   std::function<std::time_t()> now;
+  // Where the mouse's pointer values go when the user chose so; null: the
+  // current desktop's (GNOME, KDE), made on first use.
+  std::shared_ptr<koru::IDesktopPointerSettings> desktopPointer;
+  // Opens the desktop's keyboard (0) or mouse (1) settings; null: its own tool.
+  std::function<void(int)> openDesktopSettings;
 };
 
 class CMainWnd : public WindowImplBase,
@@ -182,6 +187,9 @@ class CMainWnd : public WindowImplBase,
   void OpenSkinFrame(CControlUI* anchor) override;
   // Centred, or at the window's right edge (the caption button's place).
   void ShowSettingsWindow(bool centred);
+  std::optional<std::uint32_t> PickColour(std::uint32_t initial) override;
+  void OpenDesktopSettings(int which) override;
+  void PointerValuesChanged(const koru::PointerValues& values) override;
   CMacroControlUI* MenuMacroPanel() override;
   void StopCapture();
   // The device tabs and their arrows, off while a macro records.
@@ -239,6 +247,7 @@ class CMainWnd : public WindowImplBase,
   CGameLightEvents games_;
   CDeviceMessageGate gate_;
   std::unique_ptr<koru::SettingsStore> ownSettings_;
+  bool desktopPointerLooked_ = false;  // the current desktop's pointer settings were looked for
   std::unique_ptr<CLanguageSwitch> language_;
   CTrayIcon tray_;
   HWND trayMenu_ = nullptr;

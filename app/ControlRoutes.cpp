@@ -8,11 +8,13 @@
 #include "catalogue/DeviceCatalogue.h"
 #include "devices/KeyboardSystemSettings.h"
 #include "devices/PictureBinding.h"
+#include "devices/PointerSettings.h"
 #include "editors/CDeviceProfileUI.h"
 #include "editors/CKeySetControlUI.h"
 #include "editors/CLightControlUI.h"
 #include "editors/CMacroControlUI.h"
 #include "editors/CMagicControlUI.h"
+#include "editors/CShootControlUI.h"
 #include "editors/CVoice6533ControlUI.h"
 #include "editors/PanelControls.h"
 #include "toolkit/controls/COptionUI.h"
@@ -221,65 +223,116 @@ void MagicEnable(IRouteTarget&, const RouteCall& c) {
 }
 void MagicVoice(IRouteTarget&, const RouteCall& c) {
   if (CMagicControlUI* panel = MagicPanelOf(c.sender)) panel->OnVoiceSelected(c.index);
-}
-
-// A function tab: the page shows that function. A recording belongs to the macro page it started on.
-template <int mode>
-void FunctionTab(IRouteTarget& t, const RouteCall& c) {
-  if (!IsSelected(c.sender)) return;
-  t.StopMacroRecording();
-  c.page->ShowFunction(mode);
-}
-
-// The keyboard's system page.
-template <KeyboardSetting setting>
-void KeyboardFlag(IRouteTarget&, const RouteCall& c) {
-  c.page->ApplyKeyboardSetting(setting, IsSelected(c.sender) ? 1 : 0);
-}
-template <KeyboardSetting setting>
-void KeyboardChoice(IRouteTarget&, const RouteCall& c) {
-  if (IsSelected(c.sender)) c.page->ApplyKeyboardSetting(setting, c.index);
-}
-template <KeyboardSetting setting>
-void KeyboardSlider(IRouteTarget&, const RouteCall& c) {
-  if (const std::optional<int> value = SliderValue(c.sender)) c.page->ApplyKeyboardSetting(setting, *value);
-}
-// The mouse's DPI, system and pointer pages.
-void ApplyMouse(IRouteTarget& t, const RouteCall& c, koru::MouseSetting setting, int value) {
-  const ScreenSize screen = t.Screen();
-  c.page->ApplyMouseSetting(setting, c.index, value, screen.width, screen.height);
-}
-template <koru::MouseSetting setting>
-void MouseSlider(IRouteTarget& t, const RouteCall& c) {
-  if (const std::optional<int> value = SliderValue(c.sender)) ApplyMouse(t, c, setting, *value);
-}
-template <koru::MouseSetting setting>
-void MouseFlag(IRouteTarget& t, const RouteCall& c) {
-  ApplyMouse(t, c, setting, IsSelected(c.sender) ? 1 : 0);
-}
-void DpiStageSelected(IRouteTarget& t, const RouteCall& c) {
-  if (IsSelected(c.sender)) ApplyMouse(t, c, koru::MouseSetting::DpiStageSelected, 1);
-}
-void DpiMoving(IRouteTarget&, const RouteCall& c) {
-  if (const std::optional<int> value = SliderValue(c.sender)) c.page->ShowDpiWhileMoving(c.index, *value);
-}
-void DpiTyped(IRouteTarget& t, const RouteCall& c) {
-  if (c.sender == nullptr) return;
-  const ScreenSize screen = t.Screen();
-  c.page->ApplyTypedDpi(c.index, c.sender->GetText(), screen.width, screen.height);
-}
-void MouseSettingsPage(IRouteTarget&, const RouteCall& c) {
-  if (IsSelected(c.sender)) c.page->SelectMouseSettingsPage(c.index);
-}
-void PollingRate(IRouteTarget& t, const RouteCall& c) {
-  if (c.page->PageKind() == kKindKeyboard) {
-    KeyboardChoice<KeyboardSetting::PollingRate>(t, c);
-  } else if (IsSelected(c.sender)) {
-    ApplyMouse(t, c, koru::MouseSetting::PollingRate, c.index);
+  // The recoil pattern panel that holds the control.
+  CShootControlUI* ShootPanelOf(CControlUI * control) {
+    return koru::panel::PanelOf<CShootControlUI>(control, CShootControlUI::kInterface);
   }
-}
+  template <void (CShootControlUI::*action)()>
+  void Shoot(IRouteTarget&, const RouteCall& c) {
+    if (CShootControlUI* panel = ShootPanelOf(c.sender)) (panel->*action)();
+  }
+  template <void (CShootControlUI::*action)(koru::DialogOwner)>
+  void ShootAsking(IRouteTarget & t, const RouteCall& c) {
+    if (CShootControlUI* panel = ShootPanelOf(c.sender)) (panel->*action)(t.Dialogs());
+  }
+  // Gun and shot options: only the one chosen acts, not the one it unselects.
+  template <void (CShootControlUI::*action)(int)>
+  void ShootChoice(IRouteTarget&, const RouteCall& c) {
+    CShootControlUI* panel = ShootPanelOf(c.sender);
+    if (panel != nullptr && IsSelected(c.sender)) (panel->*action)(c.index);
+  }
+  template <CShootControlUI::Axis axis>
+  void ShootDirection(IRouteTarget&, const RouteCall& c) {
+    if (CShootControlUI* panel = ShootPanelOf(c.sender)) panel->OnDirectionChanged(axis);
+  }
+  // The patterns to the mouse, with the shot being typed in them.
+  void ShootSave(IRouteTarget & t, const RouteCall& c) {
+    CShootControlUI* panel = ShootPanelOf(c.sender);
+    if (panel == nullptr) return;
+    panel->OnSaving();
+    panel->OnSent(t.Dialogs(), c.page->DownloadShootPatterns());
+  }
 
-// clang-format off
+  // A function tab: the page shows that function. A recording belongs to the macro page it started on.
+  template <int mode>
+  void FunctionTab(IRouteTarget & t, const RouteCall& c) {
+    if (!IsSelected(c.sender)) return;
+    t.StopMacroRecording();
+    c.page->ShowFunction(mode);
+  }
+
+  // The keyboard's system page.
+  template <KeyboardSetting setting>
+  void KeyboardFlag(IRouteTarget&, const RouteCall& c) {
+    c.page->ApplyKeyboardSetting(setting, IsSelected(c.sender) ? 1 : 0);
+  }
+  template <KeyboardSetting setting>
+  void KeyboardChoice(IRouteTarget&, const RouteCall& c) {
+    if (IsSelected(c.sender)) c.page->ApplyKeyboardSetting(setting, c.index);
+  }
+  template <KeyboardSetting setting>
+  void KeyboardSlider(IRouteTarget&, const RouteCall& c) {
+    if (const std::optional<int> value = SliderValue(c.sender)) c.page->ApplyKeyboardSetting(setting, *value);
+  }
+  // The mouse's DPI, system and pointer pages.
+  void ApplyMouse(IRouteTarget & t, const RouteCall& c, koru::MouseSetting setting, int value) {
+    const ScreenSize screen = t.Screen();
+    c.page->ApplyMouseSetting(setting, c.index, value, screen.width, screen.height);
+  }
+  template <koru::MouseSetting setting>
+  void MouseSlider(IRouteTarget & t, const RouteCall& c) {
+    if (const std::optional<int> value = SliderValue(c.sender)) ApplyMouse(t, c, setting, *value);
+  }
+  template <koru::MouseSetting setting>
+  void MouseFlag(IRouteTarget & t, const RouteCall& c) {
+    ApplyMouse(t, c, setting, IsSelected(c.sender) ? 1 : 0);
+  }
+  void DpiStageSelected(IRouteTarget & t, const RouteCall& c) {
+    if (IsSelected(c.sender)) ApplyMouse(t, c, koru::MouseSetting::DpiStageSelected, 1);
+  }
+  void DpiMoving(IRouteTarget&, const RouteCall& c) {
+    if (const std::optional<int> value = SliderValue(c.sender)) c.page->ShowDpiWhileMoving(c.index, *value);
+  }
+  void DpiTyped(IRouteTarget & t, const RouteCall& c) {
+    if (c.sender == nullptr) return;
+    const ScreenSize screen = t.Screen();
+    c.page->ApplyTypedDpi(c.index, c.sender->GetText(), screen.width, screen.height);
+  }
+  void MouseSettingsPage(IRouteTarget&, const RouteCall& c) {
+    if (IsSelected(c.sender)) c.page->SelectMouseSettingsPage(c.index);
+  }
+  // A DPI stage's colour, picked in the colour picker. Pages live as long as
+  // the window, which ends the picker when it goes.
+  void DpiStageColour(IRouteTarget & t, const RouteCall& c) {
+    const std::optional<std::uint32_t> colour = c.page->DpiStageColour(c.index);
+    if (!colour) return;
+    if (const std::optional<std::uint32_t> picked = t.PickColour(*colour))
+      ApplyMouse(t, c, koru::MouseSetting::DpiColour, static_cast<int>(*picked & 0xFFFFFF));
+  }
+  // Pointer values go to the profile, and to the desktop when the user chose so.
+  void TellDesktop(IRouteTarget & t, const RouteCall& c) {
+    if (const std::optional<MouseSystemStages> stages = c.page->PointerValues())
+      t.PointerValuesChanged(koru::pointer::ToDesktop(*stages));
+  }
+  template <koru::MouseSetting setting>
+  void PointerSlider(IRouteTarget & t, const RouteCall& c) {
+    MouseSlider<setting>(t, c);
+    TellDesktop(t, c);
+  }
+  template <koru::MouseSetting setting>
+  void PointerFlag(IRouteTarget & t, const RouteCall& c) {
+    MouseFlag<setting>(t, c);
+    TellDesktop(t, c);
+  }
+  void PollingRate(IRouteTarget & t, const RouteCall& c) {
+    if (c.page->PageKind() == kKindKeyboard) {
+      KeyboardChoice<KeyboardSetting::PollingRate>(t, c);
+    } else if (IsSelected(c.sender)) {
+      ApplyMouse(t, c, koru::MouseSetting::PollingRate, c.index);
+    }
+  }
+
+  // clang-format off
 constexpr ControlRoute kRoutes[] = {
     // The window's own life.
     EveryName(DUI_MSGTYPE_WINDOWINIT, [](IRouteTarget& t, const RouteCall&) { t.StartSequence(); }),
@@ -310,8 +363,9 @@ constexpr ControlRoute kRoutes[] = {
     Prefix(kClick, "color_option_", 0, kLastSkinChoice, kAnyPage, Panel::Lighting, LightPreset),
     Prefix(kClick, "audiocolor_option_", 0, kLastSkinChoice, kAnyPage, Panel::AudioLighting, AudioPreset),
     // 0 the desktop's keyboard settings, 1 its mouse settings.
-    Prefix(kClick, "windowdeviceset_", 0, 1, kWindowOnly, Panel::SystemSettings),
-    Prefix(kClick, "DPI_color_option_", 0, kLastStage, kMouse, Panel::ColourPicker),
+    Prefix(kClick, "windowdeviceset_", 0, 1, kWindowOnly, Panel::SystemSettings,
+           [](IRouteTarget& t, const RouteCall& c) { t.OpenDesktopSettings(c.index); }),
+    Prefix(kClick, "DPI_color_option_", 0, kLastStage, kMouse, Panel::ColourPicker, DpiStageColour),
     Exact(kClick, "default_btn", kAnyPage, Panel::Profiles,
           [](IRouteTarget& t, const RouteCall& c) { t.RestoreDefaults(*c.page); })
         .Asking("message_text_22"),
@@ -375,12 +429,12 @@ constexpr ControlRoute kRoutes[] = {
           MacroMove<koru::keys::MoveDirection::Up>),
     Exact(kClick, "macro_inset_movedownkey_btn", kKeyboardMouse, Panel::MacroEditor,
           MacroMove<koru::keys::MoveDirection::Down>),
-    Exact(kClick, "shootdate_save_btn", kMouse, Panel::Shooting),
-    Exact(kClick, "shootdate_reset_btn", kMouse, Panel::Shooting),
-    Exact(kClick, "shootdate_import_btn", kMouse, Panel::Shooting),
-    Exact(kClick, "shootdate_export_btn", kMouse, Panel::Shooting),
-    Exact(kClick, "bullet_selected_prev", kMouse, Panel::Shooting),
-    Exact(kClick, "bullet_selected_next", kMouse, Panel::Shooting),
+    Exact(kClick, "shootdate_save_btn", kMouse, Panel::Shooting, ShootSave),
+    Exact(kClick, "shootdate_reset_btn", kMouse, Panel::Shooting, ShootAsking<&CShootControlUI::OnReset>),
+    Exact(kClick, "shootdate_import_btn", kMouse, Panel::Shooting, ShootAsking<&CShootControlUI::OnImport>),
+    Exact(kClick, "shootdate_export_btn", kMouse, Panel::Shooting, ShootAsking<&CShootControlUI::OnExport>),
+    Exact(kClick, "bullet_selected_prev", kMouse, Panel::Shooting, Shoot<&CShootControlUI::OnPreviousShot>),
+    Exact(kClick, "bullet_selected_next", kMouse, Panel::Shooting, Shoot<&CShootControlUI::OnNextShot>),
     Exact(kClick, "custom_bright_color_btn", kKeyboard, Panel::Lighting, CustomPaint<false>),
     Exact(kClick, "custom_off_color_btn", kKeyboard, Panel::Lighting, CustomPaint<true>),
     Exact(kClick, "deng_same_mode", kAnyPage, Panel::Window,
@@ -402,18 +456,18 @@ constexpr ControlRoute kRoutes[] = {
     // The keyboard's and the mouse's system pages name their polling rates alike.
     Prefix(kSelect, "polling_rate_option_", 0, 3, kKeyboardMouse, Panel::KeyboardSystem, PollingRate),
     Exact(kSelect, "pointer_precision_check", kMouse, Panel::MouseSystem,
-          MouseFlag<koru::MouseSetting::PointerPrecision>),
-    Exact(kSelect, "scrolls_page_check", kMouse, Panel::MouseSystem, MouseFlag<koru::MouseSetting::ScrollPage>),
+          PointerFlag<koru::MouseSetting::PointerPrecision>),
+    Exact(kSelect, "scrolls_page_check", kMouse, Panel::MouseSystem, PointerFlag<koru::MouseSetting::ScrollPage>),
     Prefix(kSelect, "repeat_delay_check_", 0, 3, kKeyboard, Panel::KeyboardSystem,
            KeyboardChoice<KeyboardSetting::RepeatDelay>),
     Exact(kSelect, "winlockflag_option", kKeyboard, Panel::KeyboardSystem, KeyboardFlag<KeyboardSetting::WinFlag>),
     Exact(kSelect, "wflag_option", kKeyboard, Panel::KeyboardSystem, KeyboardFlag<KeyboardSetting::WFlag>),
     Exact(kSelect, "6flag_option", kKeyboard, Panel::KeyboardSystem, KeyboardFlag<KeyboardSetting::Key6Flag>),
     Prefix(kSelect, "mouse_device_seting_option_", 0, kLastSkinChoice, kMouse, Panel::MouseSystem, MouseSettingsPage),
-    Prefix(kSelect, "shoot_gun_op_", 0, 3, kMouse, Panel::Shooting),
-    Prefix(kSelect, "bullet_op_", 0, 29, kMouse, Panel::Shooting),
-    Exact(kSelect, "bullet_x_check", kMouse, Panel::Shooting),
-    Exact(kSelect, "bullet_y_check", kMouse, Panel::Shooting),
+    Prefix(kSelect, "shoot_gun_op_", 0, 3, kMouse, Panel::Shooting, ShootChoice<&CShootControlUI::OnGunChosen>),
+    Prefix(kSelect, "bullet_op_", 0, 29, kMouse, Panel::Shooting, ShootChoice<&CShootControlUI::OnShotChosen>),
+    Exact(kSelect, "bullet_x_check", kMouse, Panel::Shooting, ShootDirection<CShootControlUI::kHorizontal>),
+    Exact(kSelect, "bullet_y_check", kMouse, Panel::Shooting, ShootDirection<CShootControlUI::kVertical>),
     // The headset's options are taken on their selection change alone, never
     // on the click that causes it, and the handler reads the option's state
     // instead of toggling: a click and its selection change must not act twice.
@@ -454,9 +508,10 @@ constexpr ControlRoute kRoutes[] = {
 
     // Values.
     Prefix(kValue, "DPI_slider_", 0, kLastStage, kMouse, Panel::MouseSystem, MouseSlider<koru::MouseSetting::DpiPosition>),
-    Exact(kValue, "pointer_speed_slider", kMouse, Panel::MouseSystem, MouseSlider<koru::MouseSetting::PointerSpeed>),
-    Exact(kValue, "scroll_speed_slider", kMouse, Panel::MouseSystem, MouseSlider<koru::MouseSetting::WheelLines>),
-    Exact(kValue, "double_click_slider", kMouse, Panel::MouseSystem, MouseSlider<koru::MouseSetting::DoubleClickTime>),
+    Exact(kValue, "pointer_speed_slider", kMouse, Panel::MouseSystem, PointerSlider<koru::MouseSetting::PointerSpeed>),
+    Exact(kValue, "scroll_speed_slider", kMouse, Panel::MouseSystem, PointerSlider<koru::MouseSetting::WheelLines>),
+    Exact(kValue, "double_click_slider", kMouse, Panel::MouseSystem,
+          PointerSlider<koru::MouseSetting::DoubleClickTime>),
     Exact(kValue, "repeat_rate_slider", kKeyboard, Panel::KeyboardSystem, KeyboardSlider<KeyboardSetting::Repeat>),
     Exact(kValue, "voice_sensitivity", kKeyboard, Panel::KeyboardSystem,
           KeyboardSlider<KeyboardSetting::VoiceSensitivity>),
@@ -480,9 +535,9 @@ constexpr ControlRoute kRoutes[] = {
     Exact(kKillFocus, "deng_audioedit_R", kKeyboardMouse, Panel::AudioLighting, AudioColourTyped<CLightControlUI::kRed>),
     Exact(kKillFocus, "deng_audioedit_G", kKeyboardMouse, Panel::AudioLighting, AudioColourTyped<CLightControlUI::kGreen>),
     Exact(kKillFocus, "deng_audioedit_B", kKeyboardMouse, Panel::AudioLighting, AudioColourTyped<CLightControlUI::kBlue>),
-    Exact(kKillFocus, "bullet_x_eidt", kMouse, Panel::Shooting),
-    Exact(kKillFocus, "bullet_y_eidt", kMouse, Panel::Shooting),
-    Exact(kKillFocus, "bullet_delay_eidt", kMouse, Panel::Shooting),
+    Exact(kKillFocus, "bullet_x_eidt", kMouse, Panel::Shooting, Shoot<&CShootControlUI::OnValueTyped>),
+    Exact(kKillFocus, "bullet_y_eidt", kMouse, Panel::Shooting, Shoot<&CShootControlUI::OnValueTyped>),
+    Exact(kKillFocus, "bullet_delay_eidt", kMouse, Panel::Shooting, Shoot<&CShootControlUI::OnValueTyped>),
     Exact(kKillFocus, "macro_delay", kKeyboardMouse, Panel::MacroEditor,
           Macros<&CMacroControlUI::OnDelayTyped>),
     // Key capture runs while the capture field has the focus.
@@ -585,13 +640,13 @@ constexpr ControlRoute kRoutes[] = {
     Exact(kMenuCommand, "back_click", kKeyboardMouse, Panel::MacroEditor,
           MacroButton<0x08, Press::Click>),
 };
-// clang-format on
+  // clang-format on
 
-bool Matches(const ControlRoute& row, std::string_view name, const std::optional<koru::NumberedName>& numbered) {
-  if (!row.prefix) return row.name.empty() || koru::ui::EqualsNoCase(row.name, name);
-  return numbered && numbered->number >= row.first && numbered->number <= row.last &&
-         koru::ui::EqualsNoCase(row.name, numbered->prefix);
-}
+  bool Matches(const ControlRoute& row, std::string_view name, const std::optional<koru::NumberedName>& numbered) {
+    if (!row.prefix) return row.name.empty() || koru::ui::EqualsNoCase(row.name, name);
+    return numbered && numbered->number >= row.first && numbered->number <= row.last &&
+           koru::ui::EqualsNoCase(row.name, numbered->prefix);
+  }
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 
 #include "editors/CEditorPanel.h"
 #include "editors/MacroEditModel.h"
+#include "platform/DesktopPointerSettings.h"
 #include "platform/input/InputCapture.h"
 
 class CControlUI;
@@ -116,6 +117,12 @@ class IRouteTarget {
   virtual void RestoreDefaults(IDevicePage& /*page*/) {}
   // The background chooser, dropped down below `anchor`.
   virtual void OpenSkinFrame(CControlUI* /*anchor*/) {}
+  // The colour picker over the window on `initial` (ARGB): the colour picked, or nothing.
+  virtual std::optional<std::uint32_t> PickColour(std::uint32_t /*initial*/) { return std::nullopt; }
+  // The desktop's own keyboard (0) or mouse (1) settings.
+  virtual void OpenDesktopSettings(int /*which*/) {}
+  // The user changed a mouse profile's pointer values: the desktop takes them if the user chose so.
+  virtual void PointerValuesChanged(const koru::PointerValues& /*values*/) {}
   virtual void ExitProgram() = 0;
   virtual void ShowAbout() = 0;
 };

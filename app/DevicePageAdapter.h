@@ -47,6 +47,8 @@ class CDevicePageAdapter : public IDevicePage {
   int SwitchToSelectedProfile(int screenWidth, int screenHeight) override;
   int ResetSelectedProfile(int screenWidth, int screenHeight) override;
   void RestoreDefaults(int screenWidth, int screenHeight) override;
+  std::optional<std::uint32_t> DpiStageColour(int stage) const override;
+  std::optional<MouseSystemStages> PointerValues() const override;
 
  private:
   // The page when it is a keyboard's, else null.

@@ -6,6 +6,7 @@
 // Threads: everything runs on the user-interface thread except the four
 // members marked "any thread", which the synchronised-lighting thread calls.
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include <string>
@@ -69,6 +70,11 @@ class IDevicePage {
   virtual void SelectMouseSettingsPage(int) {}
   // The recoil patterns to the mouse: 0 sent, 1 a pattern too long, 2 not sent.
   virtual int DownloadShootPatterns() { return 2; }
+  // The colour of DPI stage `stage` as opaque ARGB (what the colour picker
+  // starts on); nothing for a stage the page has not.
+  virtual std::optional<std::uint32_t> DpiStageColour(int /*stage*/) const { return std::nullopt; }
+  // The profile's pointer values ("SystemStages"); nothing for other kinds.
+  virtual std::optional<MouseSystemStages> PointerValues() const { return std::nullopt; }
 
   // The effect shown follows the sound the desktop plays (the audio companion's).
   virtual bool IsAudioEffectShown() const { return false; }

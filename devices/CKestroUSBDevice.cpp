@@ -7,6 +7,7 @@
 #include "controls/CMpDevicePowerUI.h"
 #include "controls/CSelectPanelUI.h"
 #include "devices/IMacroPanel.h"
+#include "devices/IShootPanel.h"
 #include "devices/PictureBinding.h"
 #include "devices/core/LightingTables.h"
 #include "platform/DebugOutput.h"
@@ -121,6 +122,11 @@ void CKestroUSBDevice::InitDevicePage() {
   if (CControlUI* macros = FindSubControl("MacroControlItem")) {
     if (auto* panel = static_cast<koru::IMacroPanel*>(macros->GetInterface(koru::kMacroPanelInterface)))
       panel->BindMacroPage(*this);
+  }
+  // The recoil pattern panel (a mouse's) tells its messages over this page; its files the kind sets.
+  if (CControlUI* shoot = FindSubControl("ShootControlItem")) {
+    if (auto* panel = static_cast<koru::IShootPanel*>(shoot->GetInterface(koru::kShootPanelInterface)))
+      panel->BindShootPage(*this);
   }
 }
 

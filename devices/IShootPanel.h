@@ -7,6 +7,8 @@
 
 namespace koru {
 
+class IPanelPage;
+
 inline constexpr std::string_view kShootPanelInterface = "ShootPanel";
 
 class IShootPanel {
@@ -14,6 +16,8 @@ class IShootPanel {
   // The user's pattern files and their factory copies, then the panel reads
   // them (a missing or unreadable one is restored from its factory copy).
   virtual void SetShootFolders(const std::string& userFolder, const std::string& factoryFolder) = 0;
+  // The page the panel's messages belong to (told only while it is there).
+  virtual void BindShootPage(const IPanelPage& page) = 0;
 
  protected:
   ~IShootPanel() = default;

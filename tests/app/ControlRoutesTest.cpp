@@ -149,6 +149,14 @@ class RecordingTarget : public IRouteTarget {
   void CaptionButton(TNotifyUI&) override { Record("caption"); }
   void SetKeyCapture(bool on) override { Record(on ? "capture on" : "capture off"); }
   ScreenSize Screen() const override { return {1920, 1080}; }
+  std::optional<std::uint32_t> PickColour(std::uint32_t initial) override {
+    Record("pick " + std::to_string(initial));
+    return picked;
+  }
+  void OpenDesktopSettings(int which) override { Record("desktop " + std::to_string(which)); }
+  void PointerValuesChanged(const koru::PointerValues& v) override {
+    Record("pointer " + std::to_string(v.speed) + " " + std::to_string(v.precision));
+  }
   void ExitProgram() override { Record("exit"); }
   void ShowAbout() override { Record("about"); }
   CMacroControlUI* MenuMacroPanel() override {
@@ -161,6 +169,7 @@ class RecordingTarget : public IRouteTarget {
   std::map<const CControlUI*, IDevicePage*> owners;
   IDevicePage* selected = nullptr;
   bool answer = true;
+  std::optional<std::uint32_t> picked;  // what the colour picker answers
   // What happens while the question's nested loop runs.
   std::function<void()> duringQuestion;
   std::string calls;
@@ -185,6 +194,7 @@ void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.label; }
 class RouteNotificationTest : public ::testing::TestWithParam<RouteCase> {
  protected:
   StubDevicePage keyboard{1};
+  void SetUp() override { mouse.stageColours = {0xFFFF0000, 0xFF0000FF}; }
   StubDevicePage mouse{2};
   StubDevicePage headset{7};
   CControlUI windowControl, keyboardControl, mouseControl, hiddenControl;
@@ -235,11 +245,15 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"HiddenPageNeverFallsBackToSelected", "click", "deng_same_mode", From::HiddenPage, Selected::Keyboard,
                   true, ""},
         RouteCase{"KeyWithoutAnyTab", "click", "key_3", From::Window, Selected::None, true, ""},
-        RouteCase{"RowOfAnotherKind", "click", "bullet_selected_next", From::Window, Selected::Keyboard, true, ""},
-        RouteCase{"RowOfThisKind", "click", "bullet_selected_next", From::Window, Selected::Mouse, true,
-                  "unbuilt shooting panel"},
-        RouteCase{"KindOfTheSendersPage", "click", "bullet_selected_next", From::KeyboardPage, Selected::Mouse, true,
-                  ""},
+        RouteCase{"RowOfAnotherKind", "click", "DPI_color_option_1", From::Window, Selected::Keyboard, true, ""},
+        RouteCase{"RowOfThisKind", "click", "DPI_color_option_1", From::Window, Selected::Mouse, true,
+                  "pick 4278190335"},
+        RouteCase{"KindOfTheSendersPage", "click", "DPI_color_option_1", From::KeyboardPage, Selected::Mouse, true, ""},
+        RouteCase{"AStageThePageHasNot", "click", "DPI_color_option_4", From::MousePage, Selected::Mouse, true, ""},
+        RouteCase{"DesktopSettingsNeedNoPage", "click", "windowdeviceset_0", From::Window, Selected::None, true,
+                  "desktop 0"},
+        RouteCase{"PointerValuesOfAMouse", "selectchanged", "pointer_precision_check", From::MousePage, Selected::Mouse,
+                  true, "pointer 1 0"},
         // One row serves the polling rates of two kinds (the option unselected reports and does nothing).
         RouteCase{"PollingRateOfAMouse", "selectchanged", "polling_rate_option_1", From::MousePage, Selected::Mouse,
                   true, ""},
@@ -266,6 +280,25 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"HiddenFromTheBase", "click_wpremove", "anything", From::Window, Selected::None, true, "",
                   RouteResult::HandledOnly}),
     [](const ::testing::TestParamInfo<RouteCase>& info) { return std::string(info.param.label); });
+
+TEST(RouteNotificationToTheMousePage, APickedStageColourReachesThePageACancelledOneDoesNot) {
+  for (const std::optional<std::uint32_t> picked :
+       {std::optional<std::uint32_t>(0xFF00FF00), std::optional<std::uint32_t>()}) {
+    StubDevicePage mouse{2};
+    mouse.stageColours = {0xFFFF0000, 0xFF0000FF};
+    CControlUI control;
+    RecordingTarget target;
+    target.owners = {{&control, &mouse}};
+    target.picked = picked;
+    TNotifyUI msg;
+    msg.sType = "click";
+    msg.pSender = &control;
+    RouteNotification(target, "click", "DPI_color_option_1", &control, &msg);
+    EXPECT_EQ(target.calls, "pick 4278190335");
+    EXPECT_EQ(mouse.calls,
+              picked ? std::vector<std::string>{"ApplyMouseSetting 3 1 65280"} : std::vector<std::string>{});
+  }
+}
 
 TEST(RouteNotificationAfterAQuestion, ADeviceGoneWhileTheQuestionWasOpenIsLeftAlone) {
   StubDevicePage mouse{2};

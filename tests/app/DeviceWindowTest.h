@@ -82,6 +82,8 @@ class DeviceWindowTest : public ::testing::Test {
     services.tell = [this](std::string_view textId, std::optional<long long> number) {
       told.push_back(std::string(textId) + (number ? " " + std::to_string(*number) : std::string()));
     };
+    services.desktopPointer = desktopPointer;
+    services.openDesktopSettings = openDesktopSettings ? openDesktopSettings : [](int) {};
     window = std::make_unique<CMainWnd>(services);
     strip = std::make_unique<CDeviceStrip>(*window);
     window->SetDeviceStrip(strip.get());
@@ -127,6 +129,10 @@ class DeviceWindowTest : public ::testing::Test {
   std::function<bool(std::string_view)> confirm;
   // What the window told the user (its text ids, with the number put in).
   std::vector<std::string> told;
+  // Set before SetUp: where pointer values go when the user opted in, and what
+  // opens the desktop's own settings (by default nothing: no test starts a tool).
+  std::shared_ptr<koru::IDesktopPointerSettings> desktopPointer = std::make_shared<koru::FakeDesktopPointerSettings>();
+  std::function<void(int)> openDesktopSettings;
   koru::HeadlessWindowBackend* backend = nullptr;
   std::shared_ptr<koru::hid::VirtualHidBus> bus = std::make_shared<koru::hid::VirtualHidBus>();
   TempFolder temp;

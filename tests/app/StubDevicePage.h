@@ -2,6 +2,7 @@
 // A device page that records what the main window asks of it.
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,19 @@ class StubDevicePage : public IDevicePage {
     audio.push_back({kind, std::vector<std::uint8_t>(data.begin(), data.end())});
   }
 
+  std::optional<std::uint32_t> DpiStageColour(int stage) const override {
+    if (stage < 0 || stage >= static_cast<int>(stageColours.size())) return std::nullopt;
+    return stageColours[static_cast<size_t>(stage)];
+  }
+  void ApplyMouseSetting(koru::MouseSetting setting, int stage, int value, int, int) override {
+    calls.push_back("ApplyMouseSetting " + std::to_string(static_cast<int>(setting)) + " " + std::to_string(stage) +
+                    " " + std::to_string(value));
+  }
+  std::optional<MouseSystemStages> PointerValues() const override {
+    if (kind_ != 2) return std::nullopt;
+    return pointer;
+  }
+
   void SetChannelOpen(bool open) { channelOpen_ = open; }
   std::uint32_t SyncColour() const { return syncColour_; }
   int SyncColourCount() const { return syncColours_.load(); }
@@ -53,6 +67,8 @@ class StubDevicePage : public IDevicePage {
   };
 
   LightInfoData light;
+  std::vector<std::uint32_t> stageColours;  // a mouse's DPI stages
+  MouseSystemStages pointer;
   int maxEffect = 40;
   int panelEffect = -1;
   LightInfoData shownOnPanel;

@@ -373,6 +373,68 @@ TEST_F(MarkupTest, MacroRowMenuNames) {
 
 // Texts shown through the language file must exist in every language; an
 // identifier without a text would be shown to the user as it stands.
+TEST_F(MarkupTest, RecoilPatternPanelNamesAndItsCard) {
+  HeadlessWindow main;
+  ASSERT_TRUE(main.Load("XML_MAIN")) << main.GetLastError();
+  HeadlessWindow panel;
+  const UISize card{932, 116};
+  ASSERT_TRUE(panel.Load("XML/CustomControlXML/ShootControl.xml", nullptr, card)) << panel.GetLastError();
+  std::vector<Expected> table = {
+      {"shoot_image_display_switch", DUI_CTR_TABLAYOUT, true},
+      {"bullet_edit_layout", DUI_CTR_VERTICALLAYOUT, true},
+      {"bullet_select_index", DUI_CTR_LABEL, true},
+      {"bullet_x_check", DUI_CTR_OPTION, true},
+      {"bullet_y_check", DUI_CTR_OPTION, true},
+  };
+  for (const char* edit : {"bullet_x_eidt", "bullet_y_eidt", "bullet_delay_eidt"})
+    table.push_back({edit, DUI_CTR_EDIT, true});
+  for (const char* button : {"shootdate_import_btn", "shootdate_export_btn", "shootdate_save_btn",
+                             "shootdate_reset_btn", "bullet_selected_prev", "bullet_selected_next"})
+    table.push_back({button, DUI_CTR_BUTTON, true});
+  std::vector<std::string> options;
+  for (int g = 0; g < 4; ++g) options.push_back("shoot_gun_op_" + std::to_string(g));
+  for (int b = 0; b < 30; ++b) options.push_back("bullet_op_" + std::to_string(b));
+  for (const std::string& option : options) table.push_back({option.c_str(), DUI_CTR_OPTION, true});
+  ExpectPanelControls(panel, table);
+  EXPECT_EQ(panel.Find<CTabLayoutUI>("shoot_image_display_switch")->GetCount(), 4) << "one picture per gun";
+  panel.Pump();
+  ForEachControl(panel.Manager().GetRoot(), [&](CControlUI* control) {
+    if (!control->IsVisible() || control->GetName().empty()) return;
+    const UIRect rc = control->GetPos();
+    EXPECT_FALSE(rc.IsEmpty()) << control->GetName();
+    EXPECT_EQ(rc.Intersect({0, 0, card.cx, card.cy}), rc) << control->GetName();
+  });
+}
+
+TEST_F(MarkupTest, ColourPickerNamesFitTheirWindow) {
+  HeadlessWindow main;
+  ASSERT_TRUE(main.Load("XML_MAIN")) << main.GetLastError();
+  HeadlessWindow picker;
+  ASSERT_TRUE(picker.Load("XML_PALLET")) << picker.GetLastError();
+  std::vector<Expected> table = {
+      {"Pallet", "ColorPalette", true},   {"color_show_btn", DUI_CTR_BUTTON, true},
+      {"7color", DUI_CTR_OPTION, true},   {"7color_layout", DUI_CTR_HORIZONTALLAYOUT, true},
+      {"okbtn", DUI_CTR_BUTTON, true},    {"closebtn", DUI_CTR_BUTTON, true},
+      {"laterbtn", DUI_CTR_BUTTON, true},
+  };
+  for (const char* edit : {"color_edit_r", "color_edit_g", "color_edit_b"}) table.push_back({edit, DUI_CTR_EDIT, true});
+  std::vector<std::string> options;
+  for (int i = 0; i < 20; ++i) {
+    options.push_back("color_option_" + std::to_string(i));
+    options.push_back("collect_color_option_" + std::to_string(i));
+  }
+  for (const std::string& option : options) table.push_back({option.c_str(), DUI_CTR_OPTION, true});
+  ExpectControls(picker, table);
+  picker.Pump();
+  const UISize size = picker.Manager().GetClientSize();
+  ForEachControl(picker.Manager().GetRoot(), [&](CControlUI* control) {
+    if (!control->IsVisible() || control->GetName().empty()) return;
+    const UIRect rc = control->GetPos();
+    EXPECT_FALSE(rc.IsEmpty()) << control->GetName();
+    EXPECT_EQ(rc.Intersect({0, 0, size.cx, size.cy}), rc) << control->GetName();
+  });
+}
+
 TEST_F(MarkupTest, EveryResourceTextHasATranslation) {
   std::map<std::string, std::string> english = ReadLanguageFile("lan_en.xml");
   std::map<std::string, std::string> chinese = ReadLanguageFile("lan_cn.xml");

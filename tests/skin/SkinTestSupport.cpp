@@ -51,6 +51,7 @@ const std::vector<std::string>& MarkupFiles() {
       "XML/music.xml",
       "XML/setwnd.xml",
       "XML/skin.xml",
+      "XML/PalletDialog.xml",
       "menu.xml",
       "XML/CustomControlXML/DeviceOption.xml",
       "XML/CustomControlXML/MpDevicePower.xml",
@@ -60,6 +61,7 @@ const std::vector<std::string>& MarkupFiles() {
       "XML/CustomControlXML/Voice6533Control.xml",
       "XML/CustomControlXML/MagicControl.xml",
       "XML/CustomControlXML/VirtualSet.xml",
+      "XML/CustomControlXML/ShootControl.xml",
       "XML/Menus/macro_action_menu.xml",
   };
   return files;

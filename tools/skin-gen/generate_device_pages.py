@@ -94,6 +94,11 @@ def macro_panel():
     return '        <MacroSetControlUI name="MacroControlItem" style="card" inset="14,8,14,8"/>\n'
 
 
+def shoot_panel():
+    # Built by the program from XML/CustomControlXML/ShootControl.xml.
+    return '        <ShootKeySetControlUI name="ShootControlItem" style="card" inset="14,8,14,8"/>\n'
+
+
 def lighting_panel():
     # Built by the program from XML/CustomControlXML/LightControl.xml.
     return '        <LightSetControlUI name="LightControlItem" style="card" inset="14,8,14,8"/>\n'
@@ -420,7 +425,7 @@ def mouse():
     functions = ('      <TabLayout name="device_key_function_switch">\n'
                  + lighting_panel()
                  + mouse_key_page()
-                 + placeholder("ShootControlItem", "recoil patterns")
+                 + shoot_panel()
                  + '      </TabLayout>\n'
                  + macro_panel()
                  + mouse_cursor_page()
