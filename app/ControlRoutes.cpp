@@ -223,116 +223,118 @@ void MagicEnable(IRouteTarget&, const RouteCall& c) {
 }
 void MagicVoice(IRouteTarget&, const RouteCall& c) {
   if (CMagicControlUI* panel = MagicPanelOf(c.sender)) panel->OnVoiceSelected(c.index);
-  // The recoil pattern panel that holds the control.
-  CShootControlUI* ShootPanelOf(CControlUI * control) {
-    return koru::panel::PanelOf<CShootControlUI>(control, CShootControlUI::kInterface);
-  }
-  template <void (CShootControlUI::*action)()>
-  void Shoot(IRouteTarget&, const RouteCall& c) {
-    if (CShootControlUI* panel = ShootPanelOf(c.sender)) (panel->*action)();
-  }
-  template <void (CShootControlUI::*action)(koru::DialogOwner)>
-  void ShootAsking(IRouteTarget & t, const RouteCall& c) {
-    if (CShootControlUI* panel = ShootPanelOf(c.sender)) (panel->*action)(t.Dialogs());
-  }
-  // Gun and shot options: only the one chosen acts, not the one it unselects.
-  template <void (CShootControlUI::*action)(int)>
-  void ShootChoice(IRouteTarget&, const RouteCall& c) {
-    CShootControlUI* panel = ShootPanelOf(c.sender);
-    if (panel != nullptr && IsSelected(c.sender)) (panel->*action)(c.index);
-  }
-  template <CShootControlUI::Axis axis>
-  void ShootDirection(IRouteTarget&, const RouteCall& c) {
-    if (CShootControlUI* panel = ShootPanelOf(c.sender)) panel->OnDirectionChanged(axis);
-  }
-  // The patterns to the mouse, with the shot being typed in them.
-  void ShootSave(IRouteTarget & t, const RouteCall& c) {
-    CShootControlUI* panel = ShootPanelOf(c.sender);
-    if (panel == nullptr) return;
-    panel->OnSaving();
-    panel->OnSent(t.Dialogs(), c.page->DownloadShootPatterns());
-  }
+}
 
-  // A function tab: the page shows that function. A recording belongs to the macro page it started on.
-  template <int mode>
-  void FunctionTab(IRouteTarget & t, const RouteCall& c) {
-    if (!IsSelected(c.sender)) return;
-    t.StopMacroRecording();
-    c.page->ShowFunction(mode);
-  }
+// The recoil pattern panel that holds the control.
+CShootControlUI* ShootPanelOf(CControlUI* control) {
+  return koru::panel::PanelOf<CShootControlUI>(control, CShootControlUI::kInterface);
+}
+template <void (CShootControlUI::*action)()>
+void Shoot(IRouteTarget&, const RouteCall& c) {
+  if (CShootControlUI* panel = ShootPanelOf(c.sender)) (panel->*action)();
+}
+template <void (CShootControlUI::*action)(koru::DialogOwner)>
+void ShootAsking(IRouteTarget& t, const RouteCall& c) {
+  if (CShootControlUI* panel = ShootPanelOf(c.sender)) (panel->*action)(t.Dialogs());
+}
+// Gun and shot options: only the one chosen acts, not the one it unselects.
+template <void (CShootControlUI::*action)(int)>
+void ShootChoice(IRouteTarget&, const RouteCall& c) {
+  CShootControlUI* panel = ShootPanelOf(c.sender);
+  if (panel != nullptr && IsSelected(c.sender)) (panel->*action)(c.index);
+}
+template <CShootControlUI::Axis axis>
+void ShootDirection(IRouteTarget&, const RouteCall& c) {
+  if (CShootControlUI* panel = ShootPanelOf(c.sender)) panel->OnDirectionChanged(axis);
+}
+// The patterns to the mouse, with the shot being typed in them.
+void ShootSave(IRouteTarget& t, const RouteCall& c) {
+  CShootControlUI* panel = ShootPanelOf(c.sender);
+  if (panel == nullptr) return;
+  panel->OnSaving();
+  panel->OnSent(t.Dialogs(), c.page->DownloadShootPatterns());
+}
 
-  // The keyboard's system page.
-  template <KeyboardSetting setting>
-  void KeyboardFlag(IRouteTarget&, const RouteCall& c) {
-    c.page->ApplyKeyboardSetting(setting, IsSelected(c.sender) ? 1 : 0);
-  }
-  template <KeyboardSetting setting>
-  void KeyboardChoice(IRouteTarget&, const RouteCall& c) {
-    if (IsSelected(c.sender)) c.page->ApplyKeyboardSetting(setting, c.index);
-  }
-  template <KeyboardSetting setting>
-  void KeyboardSlider(IRouteTarget&, const RouteCall& c) {
-    if (const std::optional<int> value = SliderValue(c.sender)) c.page->ApplyKeyboardSetting(setting, *value);
-  }
-  // The mouse's DPI, system and pointer pages.
-  void ApplyMouse(IRouteTarget & t, const RouteCall& c, koru::MouseSetting setting, int value) {
-    const ScreenSize screen = t.Screen();
-    c.page->ApplyMouseSetting(setting, c.index, value, screen.width, screen.height);
-  }
-  template <koru::MouseSetting setting>
-  void MouseSlider(IRouteTarget & t, const RouteCall& c) {
-    if (const std::optional<int> value = SliderValue(c.sender)) ApplyMouse(t, c, setting, *value);
-  }
-  template <koru::MouseSetting setting>
-  void MouseFlag(IRouteTarget & t, const RouteCall& c) {
-    ApplyMouse(t, c, setting, IsSelected(c.sender) ? 1 : 0);
-  }
-  void DpiStageSelected(IRouteTarget & t, const RouteCall& c) {
-    if (IsSelected(c.sender)) ApplyMouse(t, c, koru::MouseSetting::DpiStageSelected, 1);
-  }
-  void DpiMoving(IRouteTarget&, const RouteCall& c) {
-    if (const std::optional<int> value = SliderValue(c.sender)) c.page->ShowDpiWhileMoving(c.index, *value);
-  }
-  void DpiTyped(IRouteTarget & t, const RouteCall& c) {
-    if (c.sender == nullptr) return;
-    const ScreenSize screen = t.Screen();
-    c.page->ApplyTypedDpi(c.index, c.sender->GetText(), screen.width, screen.height);
-  }
-  void MouseSettingsPage(IRouteTarget&, const RouteCall& c) {
-    if (IsSelected(c.sender)) c.page->SelectMouseSettingsPage(c.index);
-  }
-  // A DPI stage's colour, picked in the colour picker. Pages live as long as
-  // the window, which ends the picker when it goes.
-  void DpiStageColour(IRouteTarget & t, const RouteCall& c) {
-    const std::optional<std::uint32_t> colour = c.page->DpiStageColour(c.index);
-    if (!colour) return;
-    if (const std::optional<std::uint32_t> picked = t.PickColour(*colour))
-      ApplyMouse(t, c, koru::MouseSetting::DpiColour, static_cast<int>(*picked & 0xFFFFFF));
-  }
-  // Pointer values go to the profile, and to the desktop when the user chose so.
-  void TellDesktop(IRouteTarget & t, const RouteCall& c) {
-    if (const std::optional<MouseSystemStages> stages = c.page->PointerValues())
-      t.PointerValuesChanged(koru::pointer::ToDesktop(*stages));
-  }
-  template <koru::MouseSetting setting>
-  void PointerSlider(IRouteTarget & t, const RouteCall& c) {
-    MouseSlider<setting>(t, c);
-    TellDesktop(t, c);
-  }
-  template <koru::MouseSetting setting>
-  void PointerFlag(IRouteTarget & t, const RouteCall& c) {
-    MouseFlag<setting>(t, c);
-    TellDesktop(t, c);
-  }
-  void PollingRate(IRouteTarget & t, const RouteCall& c) {
-    if (c.page->PageKind() == kKindKeyboard) {
-      KeyboardChoice<KeyboardSetting::PollingRate>(t, c);
-    } else if (IsSelected(c.sender)) {
-      ApplyMouse(t, c, koru::MouseSetting::PollingRate, c.index);
-    }
-  }
+// A function tab: the page shows that function. A recording belongs to the macro page it started on.
+template <int mode>
+void FunctionTab(IRouteTarget& t, const RouteCall& c) {
+  if (!IsSelected(c.sender)) return;
+  t.StopMacroRecording();
+  c.page->ShowFunction(mode);
+}
 
-  // clang-format off
+// The keyboard's system page.
+template <KeyboardSetting setting>
+void KeyboardFlag(IRouteTarget&, const RouteCall& c) {
+  c.page->ApplyKeyboardSetting(setting, IsSelected(c.sender) ? 1 : 0);
+}
+template <KeyboardSetting setting>
+void KeyboardChoice(IRouteTarget&, const RouteCall& c) {
+  if (IsSelected(c.sender)) c.page->ApplyKeyboardSetting(setting, c.index);
+}
+template <KeyboardSetting setting>
+void KeyboardSlider(IRouteTarget&, const RouteCall& c) {
+  if (const std::optional<int> value = SliderValue(c.sender)) c.page->ApplyKeyboardSetting(setting, *value);
+}
+// The mouse's DPI, system and pointer pages.
+void ApplyMouse(IRouteTarget& t, const RouteCall& c, koru::MouseSetting setting, int value) {
+  const ScreenSize screen = t.Screen();
+  c.page->ApplyMouseSetting(setting, c.index, value, screen.width, screen.height);
+}
+template <koru::MouseSetting setting>
+void MouseSlider(IRouteTarget& t, const RouteCall& c) {
+  if (const std::optional<int> value = SliderValue(c.sender)) ApplyMouse(t, c, setting, *value);
+}
+template <koru::MouseSetting setting>
+void MouseFlag(IRouteTarget& t, const RouteCall& c) {
+  ApplyMouse(t, c, setting, IsSelected(c.sender) ? 1 : 0);
+}
+void DpiStageSelected(IRouteTarget& t, const RouteCall& c) {
+  if (IsSelected(c.sender)) ApplyMouse(t, c, koru::MouseSetting::DpiStageSelected, 1);
+}
+void DpiMoving(IRouteTarget&, const RouteCall& c) {
+  if (const std::optional<int> value = SliderValue(c.sender)) c.page->ShowDpiWhileMoving(c.index, *value);
+}
+void DpiTyped(IRouteTarget& t, const RouteCall& c) {
+  if (c.sender == nullptr) return;
+  const ScreenSize screen = t.Screen();
+  c.page->ApplyTypedDpi(c.index, c.sender->GetText(), screen.width, screen.height);
+}
+void MouseSettingsPage(IRouteTarget&, const RouteCall& c) {
+  if (IsSelected(c.sender)) c.page->SelectMouseSettingsPage(c.index);
+}
+// A DPI stage's colour, picked in the colour picker. Pages live as long as
+// the window, which ends the picker when it goes.
+void DpiStageColour(IRouteTarget& t, const RouteCall& c) {
+  const std::optional<std::uint32_t> colour = c.page->DpiStageColour(c.index);
+  if (!colour) return;
+  if (const std::optional<std::uint32_t> picked = t.PickColour(*colour))
+    ApplyMouse(t, c, koru::MouseSetting::DpiColour, static_cast<int>(*picked & 0xFFFFFF));
+}
+// Pointer values go to the profile, and to the desktop when the user chose so.
+void TellDesktop(IRouteTarget& t, const RouteCall& c) {
+  if (const std::optional<MouseSystemStages> stages = c.page->PointerValues())
+    t.PointerValuesChanged(koru::pointer::ToDesktop(*stages));
+}
+template <koru::MouseSetting setting>
+void PointerSlider(IRouteTarget& t, const RouteCall& c) {
+  MouseSlider<setting>(t, c);
+  TellDesktop(t, c);
+}
+template <koru::MouseSetting setting>
+void PointerFlag(IRouteTarget& t, const RouteCall& c) {
+  MouseFlag<setting>(t, c);
+  TellDesktop(t, c);
+}
+void PollingRate(IRouteTarget& t, const RouteCall& c) {
+  if (c.page->PageKind() == kKindKeyboard) {
+    KeyboardChoice<KeyboardSetting::PollingRate>(t, c);
+  } else if (IsSelected(c.sender)) {
+    ApplyMouse(t, c, koru::MouseSetting::PollingRate, c.index);
+  }
+}
+
+// clang-format off
 constexpr ControlRoute kRoutes[] = {
     // The window's own life.
     EveryName(DUI_MSGTYPE_WINDOWINIT, [](IRouteTarget& t, const RouteCall&) { t.StartSequence(); }),
@@ -640,13 +642,13 @@ constexpr ControlRoute kRoutes[] = {
     Exact(kMenuCommand, "back_click", kKeyboardMouse, Panel::MacroEditor,
           MacroButton<0x08, Press::Click>),
 };
-  // clang-format on
+// clang-format on
 
-  bool Matches(const ControlRoute& row, std::string_view name, const std::optional<koru::NumberedName>& numbered) {
-    if (!row.prefix) return row.name.empty() || koru::ui::EqualsNoCase(row.name, name);
-    return numbered && numbered->number >= row.first && numbered->number <= row.last &&
-           koru::ui::EqualsNoCase(row.name, numbered->prefix);
-  }
+bool Matches(const ControlRoute& row, std::string_view name, const std::optional<koru::NumberedName>& numbered) {
+  if (!row.prefix) return row.name.empty() || koru::ui::EqualsNoCase(row.name, name);
+  return numbered && numbered->number >= row.first && numbered->number <= row.last &&
+         koru::ui::EqualsNoCase(row.name, numbered->prefix);
+}
 
 }  // namespace
 

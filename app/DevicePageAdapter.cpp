@@ -131,15 +131,17 @@ int CDevicePageAdapter::ResetSelectedProfile(int screenWidth, int screenHeight) 
 
 void CDevicePageAdapter::RestoreDefaults(int screenWidth, int screenHeight) {
   page_.RestoreDefaults(screenWidth, screenHeight);
-  std::optional<std::uint32_t> CDevicePageAdapter::DpiStageColour(int stage) const {
-    const CKestroMouseDevice* mouse = Mouse();
-    if (mouse == nullptr || stage < 0 || stage >= static_cast<int>(mouse->DpiStages().size())) return std::nullopt;
-    const DpiStage& s = mouse->DpiStages()[static_cast<size_t>(stage)];
-    return 0xFF000000u | std::uint32_t(s.red) << 16 | std::uint32_t(s.green) << 8 | s.blue;
-  }
+}
 
-  std::optional<MouseSystemStages> CDevicePageAdapter::PointerValues() const {
-    const CKestroMouseDevice* mouse = Mouse();
-    if (mouse == nullptr) return std::nullopt;
-    return mouse->SystemStages();
-  }
+std::optional<std::uint32_t> CDevicePageAdapter::DpiStageColour(int stage) const {
+  const CKestroMouseDevice* mouse = Mouse();
+  if (mouse == nullptr || stage < 0 || stage >= static_cast<int>(mouse->DpiStages().size())) return std::nullopt;
+  const DpiStage& s = mouse->DpiStages()[static_cast<size_t>(stage)];
+  return 0xFF000000u | std::uint32_t(s.red) << 16 | std::uint32_t(s.green) << 8 | s.blue;
+}
+
+std::optional<MouseSystemStages> CDevicePageAdapter::PointerValues() const {
+  const CKestroMouseDevice* mouse = Mouse();
+  if (mouse == nullptr) return std::nullopt;
+  return mouse->SystemStages();
+}
