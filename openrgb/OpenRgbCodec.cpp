@@ -137,6 +137,22 @@ HeaderCheck ParseHeader(std::span<const std::uint8_t> bytes, Header& header) {
   return header.size > kMaxBodySize ? HeaderCheck::TooLarge : HeaderCheck::Ok;
 }
 
+std::optional<std::size_t> SplitPackets(
+    std::span<const std::uint8_t> bytes,
+    const std::function<void(const Header&, std::span<const std::uint8_t>)>& packet) {
+  std::size_t used = 0;
+  while (true) {
+    const auto rest = bytes.subspan(used);
+    Header header;
+    const HeaderCheck check = ParseHeader(rest, header);
+    if (check == HeaderCheck::NeedMore) return used;
+    if (check != HeaderCheck::Ok) return std::nullopt;
+    if (rest.size() - kHeaderSize < header.size) return used;
+    packet(header, rest.subspan(kHeaderSize, header.size));
+    used += kHeaderSize + header.size;
+  }
+}
+
 std::vector<std::uint8_t> BuildPacket(std::uint32_t device, std::uint32_t id, std::span<const std::uint8_t> body) {
   Writer w;
   for (std::uint8_t b : kMagic) w.Bytes().push_back(b);

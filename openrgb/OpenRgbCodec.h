@@ -5,6 +5,7 @@
 // counts and lengths before use and answer nullopt for anything malformed.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -111,6 +112,12 @@ struct Header {
 
 enum class HeaderCheck { Ok, NeedMore, BadMagic, TooLarge };
 HeaderCheck ParseHeader(std::span<const std::uint8_t> bytes, Header& header);
+// Hands each complete packet at the front of `bytes` to `packet`; answers the
+// bytes they used (the rest is an incomplete packet), or nullopt once the
+// stream is broken (wrong magic, oversized body): it cannot be followed further.
+std::optional<std::size_t> SplitPackets(
+    std::span<const std::uint8_t> bytes,
+    const std::function<void(const Header&, std::span<const std::uint8_t>)>& packet);
 std::vector<std::uint8_t> BuildPacket(std::uint32_t device, std::uint32_t id, std::span<const std::uint8_t> body);
 
 // Bodies the server sends.

@@ -207,19 +207,10 @@ bool COpenRgbServer::ReadFrom(Client& client) {
   if (n == 0) return false;
   if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
   client.in.insert(client.in.end(), chunk, chunk + n);
-  std::size_t used = 0;
-  while (true) {
-    const std::span<const std::uint8_t> rest(client.in.data() + used, client.in.size() - used);
-    Header header;
-    const HeaderCheck check = ParseHeader(rest, header);
-    if (check == HeaderCheck::NeedMore) break;
-    // A stream that lost its packet boundaries cannot be followed any further.
-    if (check != HeaderCheck::Ok) return false;
-    if (rest.size() < kHeaderSize + header.size) break;
-    Handle(client, header, rest.subspan(kHeaderSize, header.size));
-    used += kHeaderSize + header.size;
-  }
-  client.in.erase(client.in.begin(), client.in.begin() + std::ptrdiff_t(used));
+  const auto used = SplitPackets(
+      client.in, [&](const Header& header, std::span<const std::uint8_t> body) { Handle(client, header, body); });
+  if (!used) return false;
+  client.in.erase(client.in.begin(), client.in.begin() + std::ptrdiff_t(*used));
   return client.out.size() - client.outOffset <= options_.maxPendingOutput;
 }
 
