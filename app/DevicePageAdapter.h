@@ -47,6 +47,10 @@ class CDevicePageAdapter : public IDevicePage {
   int SwitchToSelectedProfile(int screenWidth, int screenHeight) override;
   int ResetSelectedProfile(int screenWidth, int screenHeight) override;
   void RestoreDefaults(int screenWidth, int screenHeight) override;
+  std::vector<std::string> LightNames() const override;
+  std::vector<std::string> LightEffectNames() const override;
+  void ShowHostFrame(std::span<const std::uint32_t> packed) override;
+  void ReleaseHostFrame() override;
 
  private:
   // The page when it is a keyboard's, else null.

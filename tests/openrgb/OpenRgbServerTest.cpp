@@ -1,14 +1,11 @@
 #include "openrgb/OpenRgbServer.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <mutex>
 
+#include "tests/support/OpenRgbTestClient.h"
 #include "tests/support/WaitUntil.h"
 
 namespace koru::openrgb {
@@ -16,66 +13,7 @@ namespace {
 
 using koru::test::WaitUntil;
 
-// A blocking client speaking the raw protocol; the receive limit only keeps a
-// failing test from hanging.
-class RawClient {
- public:
-  explicit RawClient(std::uint16_t port) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    timeval limit{20, 0};
-    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  }
-  ~RawClient() { Close(); }
-  void Close() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-  bool Connected() const { return connected_; }
-  void SendRaw(const std::vector<std::uint8_t>& bytes) {
-    ASSERT_EQ(send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
-  }
-  void Send(std::uint32_t device, std::uint32_t id, const std::vector<std::uint8_t>& body = {}) {
-    SendRaw(BuildPacket(device, id, body));
-  }
-  // The next packet; nullopt when the server closed the connection.
-  std::optional<std::pair<Header, std::vector<std::uint8_t>>> Receive() {
-    std::vector<std::uint8_t> head(kHeaderSize);
-    if (!ReadExactly(head)) return std::nullopt;
-    Header header;
-    if (ParseHeader(head, header) != HeaderCheck::Ok) return std::nullopt;
-    std::vector<std::uint8_t> body(header.size);
-    if (!ReadExactly(body)) return std::nullopt;
-    return std::make_pair(header, body);
-  }
-  std::uint32_t Ask(std::uint32_t id, const std::vector<std::uint8_t>& body = {}) {
-    Send(0, id, body);
-    auto answer = Receive();
-    if (!answer || answer->second.size() < 4) return 0xdeadbeef;
-    return ParseVersion(answer->second);
-  }
-  bool ClosedByServer() {
-    std::uint8_t byte = 0;
-    return recv(fd_, &byte, 1, 0) == 0;
-  }
-
- private:
-  bool ReadExactly(std::vector<std::uint8_t>& out) {
-    std::size_t got = 0;
-    while (got < out.size()) {
-      const ssize_t n = recv(fd_, out.data() + got, out.size() - got, 0);
-      if (n <= 0) return false;
-      got += std::size_t(n);
-    }
-    return true;
-  }
-  int fd_ = -1;
-  bool connected_ = false;
-};
+using RawClient = koru::test::OpenRgbTestClient;
 
 Zone MakeZone(const char* name, std::int32_t type, std::uint32_t leds) {
   Zone zone;
@@ -110,15 +48,7 @@ ControllerEntry KeyboardEntry(std::uint32_t intervalMs = 0) {
 }
 
 std::vector<std::uint8_t> LedsBody(const std::vector<Colour>& colours, std::optional<std::uint32_t> zone = {}) {
-  std::vector<std::uint8_t> b(4, 0);
-  if (zone)
-    for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(*zone >> (8 * i)));
-  b.push_back(std::uint8_t(colours.size()));
-  b.push_back(std::uint8_t(colours.size() >> 8));
-  for (const Colour& c : colours) b.insert(b.end(), {c.red, c.green, c.blue, 0});
-  const auto size = std::uint32_t(b.size());
-  for (int i = 0; i < 4; ++i) b[std::size_t(i)] = std::uint8_t(size >> (8 * i));
-  return b;
+  return RawClient::LedsBody(colours, zone);
 }
 
 class OpenRgbServerTest : public ::testing::Test {
@@ -221,10 +151,11 @@ TEST_F(OpenRgbServerTest, LedsReachTheDeviceOnlyInDirectModeAndReleaseWithTheLas
   EXPECT_TRUE(Events().empty()) << "an effect runs: no host frames";
 
   first.Send(0, kSetCustomMode);
+  Sync(first);  // the two connections are read in no particular order
   second.Send(0, kUpdateZoneLeds, LedsBody({{7, 0, 0}}, 1));
+  Sync(second);
   first.Send(0, kUpdateSingleLed, {0, 0, 0, 0, 0, 0, 9, 0});
   Sync(first);
-  Sync(second);
   ASSERT_TRUE(WaitUntil([&] {
     const auto events = Events();
     return !events.empty() && events.back().kind == ServerEvent::Kind::Frame &&
