@@ -580,6 +580,8 @@ LRESULT CMainWnd::HandleGatedMessage(unsigned message, WPARAM wParam, LPARAM lPa
     case kShowDeviceTab:
       strip_->ShowTab(int(wParam), lParam != 0);
       UpdateNoDeviceLink();
+      // A tab shows once its device answers: its controller appears.
+      if (openRgb_) openRgb_->DevicesChanged();
       return 0;
     case kLanguageChanged:
       language_->ApplyLanguage(int(wParam), &m_pm);

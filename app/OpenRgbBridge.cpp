@@ -135,17 +135,17 @@ ControllerEntry COpenRgbBridge::ControllerOf(const IDevicePage& page) {
 }
 
 void COpenRgbBridge::DevicesChanged() {
+  std::vector<IDevicePage*> connected = pages_.KeyboardsFirst();
+  std::erase_if(connected, [](IDevicePage* page) { return !page->IsChannelOpen(); });
+  if (connected == controllers_ && listed_) return;
   // A device that went away is no longer driven; the others are released too,
   // since their indexes change.
   for (std::size_t index : std::set<std::size_t>(driven_)) Release(index);
   takenBack_.clear();
-  controllers_.clear();
+  controllers_ = std::move(connected);
+  listed_ = true;
   std::vector<ControllerEntry> entries;
-  for (IDevicePage* page : pages_.KeyboardsFirst()) {
-    if (!page->IsChannelOpen()) continue;
-    controllers_.push_back(page);
-    entries.push_back(ControllerOf(*page));
-  }
+  for (IDevicePage* page : controllers_) entries.push_back(ControllerOf(*page));
   server_.SetControllers(std::move(entries));
 }
 
@@ -166,6 +166,7 @@ void COpenRgbBridge::Release(std::size_t index) {
   page.LoadProfileToPage();
   page.ShowLightInfo(page.GetLightInfo());
   page.WriteDeviceSettings(0, 0, 1, screen_.width, screen_.height);
+  server_.ShowActiveMode(std::uint32_t(index), ControllerOf(page).controller.activeMode);
 }
 
 void COpenRgbBridge::TakeBack() {

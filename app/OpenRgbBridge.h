@@ -63,6 +63,7 @@ class COpenRgbBridge {
   ShowDriven showDriven_;
   ScreenSize screen_;
   std::vector<IDevicePage*> controllers_;  // by controller index
+  bool listed_ = false;                    // the server has had the list once
   std::set<std::size_t> driven_;
   std::set<std::size_t> takenBack_;
   // Posted tasks hold it weakly: a task that runs after the bridge is gone does nothing.

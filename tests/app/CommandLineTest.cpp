@@ -70,7 +70,9 @@ TEST(CommandLineOpenRgb, PortIsTheDefaultOrAValidNumber) {
     const koru::CommandLine line = koru::ParseCommandLine(c.arguments);
     const std::string shown = c.arguments.empty() ? "(none)" : c.arguments[0];
     EXPECT_EQ(line.action, c.action) << shown;
-    if (c.action == A::Run) EXPECT_EQ(line.openRgbPort, c.port) << shown;
+    if (c.action == A::Run) {
+      EXPECT_EQ(line.openRgbPort, c.port) << shown;
+    }
   }
 }
 

@@ -114,7 +114,9 @@ TEST_F(SettingsWindowTest, TheOpenRgbBoxRunsTheServerAndKeepsTheChoice) {
       ASSERT_TRUE(PeerOf(settings).ClickControl(check));
     }));
     ASSERT_EQ(window->OpenRgb() != nullptr, on);
-    if (on) EXPECT_TRUE(window->OpenRgb()->IsRunning());
+    if (on) {
+      EXPECT_TRUE(window->OpenRgb()->IsRunning());
+    }
     EXPECT_EQ(
         SettingsStore((folder / "settings.ini").string()).ReadDword(kProgramSettingsSection, kOpenRgbServerValue, 9),
         on ? 1u : 0u);
