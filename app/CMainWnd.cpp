@@ -576,6 +576,7 @@ LRESULT CMainWnd::HandleGatedMessage(unsigned message, WPARAM wParam, LPARAM lPa
       return 0;
     case kLightEffectChanged:
       UpdateAudioCompanion();
+      if (openRgb_) openRgb_->RefreshShown();
       return 0;
     case kShowDeviceTab:
       strip_->ShowTab(int(wParam), lParam != 0);

@@ -137,7 +137,10 @@ ControllerEntry COpenRgbBridge::ControllerOf(const IDevicePage& page) {
 void COpenRgbBridge::DevicesChanged() {
   std::vector<IDevicePage*> connected = pages_.KeyboardsFirst();
   std::erase_if(connected, [](IDevicePage* page) { return !page->IsChannelOpen(); });
-  if (connected == controllers_ && listed_) return;
+  if (connected == controllers_ && listed_) {
+    RefreshShown();
+    return;
+  }
   // A device that went away is no longer driven; the others are released too,
   // since their indexes change.
   for (std::size_t index : std::set<std::size_t>(driven_)) Release(index);
@@ -147,6 +150,15 @@ void COpenRgbBridge::DevicesChanged() {
   std::vector<ControllerEntry> entries;
   for (IDevicePage* page : controllers_) entries.push_back(ControllerOf(*page));
   server_.SetControllers(std::move(entries));
+}
+
+void COpenRgbBridge::RefreshShown() {
+  for (std::size_t index = 0; index < controllers_.size(); ++index) {
+    if (driven_.count(index) > 0) continue;
+    const ControllerEntry entry = ControllerOf(*controllers_[index]);
+    server_.ShowActiveMode(std::uint32_t(index), entry.controller.activeMode);
+    server_.ShowColours(std::uint32_t(index), entry.controller.colours);
+  }
 }
 
 void COpenRgbBridge::SetDriven(std::size_t index, bool driven) {
@@ -166,7 +178,7 @@ void COpenRgbBridge::Release(std::size_t index) {
   page.LoadProfileToPage();
   page.ShowLightInfo(page.GetLightInfo());
   page.WriteDeviceSettings(0, 0, 1, screen_.width, screen_.height);
-  server_.ShowActiveMode(std::uint32_t(index), ControllerOf(page).controller.activeMode);
+  RefreshShown();
 }
 
 void COpenRgbBridge::TakeBack() {

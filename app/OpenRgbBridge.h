@@ -42,6 +42,9 @@ class COpenRgbBridge {
   // User-interface thread. Devices came or went: the controllers are made
   // again and clients hear of it.
   void DevicesChanged();
+  // User-interface thread. A page's effect changed (its profile loaded, the
+  // user picked one): clients read what the devices they do not drive show.
+  void RefreshShown();
   // User-interface thread. The user takes the lighting back: every driven
   // device returns to its profile's effect; clients' frames are refused until
   // they choose a mode again.
