@@ -90,4 +90,30 @@ TEST_F(OpenRgbWindowTest, ClientDrivesTheKeyboardAndItsProfileReturns) {
   EXPECT_EQ(page->GetLightInfo().selectItem, mode.value);
 }
 
+TEST_F(OpenRgbWindowTest, TheLightingButtonTakesTheKeyboardBack) {
+  auto* page = dynamic_cast<CKestroKeyboardDevice*>(ConnectedKeyboard());
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(window->SetOpenRgbServer(true));
+  const std::uint8_t profileEffect = page->GetLightInfo().selectItem;
+  OpenRgbTestClient client(window->OpenRgb()->Port());
+  client.Send(0, kSetCustomMode);
+  client.Send(0, kUpdateSingleLed, {0, 0, 0, 0, 0, 255, 0, 0});
+  ASSERT_TRUE(DispatchUntil([&] { return page->IsHostFrame(); }));
+  auto label = [&] { return window->GetPaintManager().FindControl("control_light_status")->GetRawText(); };
+  EXPECT_EQ(label(), "light_control_off_text") << "the client drives";
+
+  ASSERT_TRUE(koru::HeadlessWindowBackend::PeerOf(hwnd)->ClickControl("control_light_status"));
+  Dispatch();
+  EXPECT_FALSE(page->IsHostFrame());
+  EXPECT_FALSE(window->OpenRgb()->IsDriving());
+  EXPECT_TRUE(window->LightingControl());
+  EXPECT_EQ(label(), "light_control_on_text");
+  EXPECT_EQ(page->GetLightInfo().selectItem, profileEffect);
+  // Frames are refused until the client picks a mode again.
+  client.Send(0, kUpdateSingleLed, {1, 0, 0, 0, 0, 255, 0, 0});
+  EXPECT_EQ(client.Ask(kRequestControllerCount), 1u);
+  Advance(tabtimer::kRefreshMs);
+  EXPECT_FALSE(page->IsHostFrame());
+}
+
 }  // namespace

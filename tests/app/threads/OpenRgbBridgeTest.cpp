@@ -55,13 +55,11 @@ class OpenRgbBridgeTest : public ::testing::Test {
   CDevicePageLists pages;
   std::mutex mutex;
   std::deque<std::function<void()>> posted;
-  std::size_t postedCount = 0;  // under `mutex`
   std::vector<bool> driven;
   COpenRgbBridge bridge{pages,
                         [this](std::function<void()> task) {
                           std::lock_guard lock(mutex);
                           posted.push_back(std::move(task));
-                          ++postedCount;
                         },
                         [this](bool on) { driven.push_back(on); }, ScreenSize{1920, 1080}};
 };
@@ -134,16 +132,14 @@ TEST_F(OpenRgbBridgeTest, TakingControlBackRefusesFramesUntilANewMode) {
   ASSERT_TRUE(RunUntil([&] { return keyboard.hostFrames.size() == 1; }));
   bridge.TakeBack();
   EXPECT_FALSE(bridge.IsDriving());
-  const std::size_t before = [&] {
-    std::lock_guard lock(mutex);
-    return postedCount;
-  }();
+  // Clients read the profile's effect again, so their frames stop at the server.
   client.Send(0, kUpdateSingleLed, {1, 0, 0, 0, 1, 2, 3, 0});
-  // The frame was handed over and refused.
-  ASSERT_TRUE(RunUntil([&] {
-    std::lock_guard lock(mutex);
-    return postedCount > before && posted.empty();
-  }));
+  client.Send(0, kRequestControllerData, BuildU32(kServerProtocolVersion));
+  const auto data = client.Receive();
+  ASSERT_TRUE(data);
+  ControllerEntry expected = COpenRgbBridge::ControllerOf(keyboard);
+  EXPECT_EQ(data->second, BuildControllerData(expected.controller, kServerProtocolVersion));
+  RunUntil([&] { return true; });
   EXPECT_EQ(keyboard.hostFrames.size(), 1u);
   client.Send(0, kSetCustomMode);
   client.Send(0, kUpdateSingleLed, {2, 0, 0, 0, 1, 2, 3, 0});
