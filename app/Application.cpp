@@ -173,6 +173,8 @@ int RunApplication(const ApplicationOptions& options) {
   MessageService* messages = instance->Messages();
   MainWndServices services;
   const char* inTray = std::getenv("KORU_START_IN_TRAY");
+  services.openRgbAtStart = line.openRgbPort.has_value();
+  services.openRgbPort = line.openRgbPort.value_or(services.openRgbPort);
   services.startInTray = line.startInTray || (inTray != nullptr && std::string(inTray) == "1");
   // With simulated devices the audio effects follow a generated signal.
   services.audioCompanion.simulate = !simulated.Empty();

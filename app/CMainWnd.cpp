@@ -244,6 +244,9 @@ void CMainWnd::StartSequence() {
   // Shown by the scanner's first pass.
   ShowWindow(false);
   if (services_.startWorkers) StartWorkers();
+  if (services_.openRgbAtStart ||
+      services_.settings->ReadDword(koru::kProgramSettingsSection, kOpenRgbServerValue, 0) == 1)
+    SetOpenRgbServer(true);
   SetTimer(kRescaleTimer, kRescaleDelayMs);
 }
 
@@ -268,6 +271,7 @@ void CMainWnd::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   StopCapture();
+  openRgb_.reset();
   threadsLeftRunning_ = workers_.Shutdown();
   // A scanner left running still uses the slot list and this window: keep it.
   if (scanner_ && !scanner_->IsRunning()) scanner_.reset();
@@ -314,7 +318,32 @@ void CMainWnd::RescaleIfPending() {
   Rescale();
 }
 
-void CMainWnd::ToggleLightingControl() { lighting_.SetByButton(!lighting_.IsOn()); }
+void CMainWnd::ToggleLightingControl() {
+  // While a client drives the lighting the button takes it back for us.
+  if (openRgb_ && openRgb_->IsDriving()) {
+    openRgb_->TakeBack();
+    lighting_.SetByButton(true);
+    return;
+  }
+  lighting_.SetByButton(!lighting_.IsOn());
+}
+
+bool CMainWnd::SetOpenRgbServer(bool on) {
+  if (!on) {
+    openRgb_.reset();
+    return true;
+  }
+  if (openRgb_) return true;
+  openRgb_ = std::make_unique<COpenRgbBridge>(
+      pages_, [this](std::function<void()> task) { m_pm.PostTask(std::move(task)); },
+      [this](bool driven) { ShowLightingLabel(!driven && lighting_.IsOn()); }, screen_);
+  if (!openRgb_->Start(services_.openRgbPort)) {
+    Trace("the OpenRGB server could not listen: " + openRgb_->Error());
+    openRgb_.reset();
+    return false;
+  }
+  return true;
+}
 
 void CMainWnd::JoinSynchronisedLighting(IDevicePage& page) {
   ::JoinSynchronisedLighting(page, pages_, syncSettings_, screen_);
@@ -380,6 +409,12 @@ void CMainWnd::ShowSettingsWindow(bool centred) {
   options.centred = centred || !IsVisible();
   options.updateTimePath = services_.updateTimePath;
   options.now = services_.now;
+  options.openRgbServer = openRgb_ != nullptr;
+  options.setOpenRgbServer = [this](bool on) {
+    const bool runs = SetOpenRgbServer(on);
+    services_.settings->WriteDword(koru::kProgramSettingsSection, kOpenRgbServerValue, on && runs ? 1 : 0);
+    return runs;
+  };
   CSetWnd::Show(options);
 }
 
@@ -548,10 +583,13 @@ LRESULT CMainWnd::HandleGatedMessage(unsigned message, WPARAM wParam, LPARAM lPa
       return 0;
     case kLightEffectChanged:
       UpdateAudioCompanion();
+      if (openRgb_) openRgb_->RefreshShown();
       return 0;
     case kShowDeviceTab:
       strip_->ShowTab(int(wParam), lParam != 0);
       UpdateNoDeviceLink();
+      // A tab shows once its device answers: its controller appears.
+      if (openRgb_) openRgb_->DevicesChanged();
       return 0;
     case kLanguageChanged:
       language_->ApplyLanguage(int(wParam), &m_pm);
@@ -725,6 +763,7 @@ void CMainWnd::HandleSlotEvent(const SlotEvent& event) {
     UpdateNoDeviceLink();
     UpdateAudioCompanion();
   }
+  if (openRgb_) openRgb_->DevicesChanged();
 }
 
 // ---------------------------------------------------------------------------

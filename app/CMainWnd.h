@@ -24,6 +24,7 @@
 #include "app/LanguageSwitch.h"
 #include "app/LightingControlSwitch.h"
 #include "app/MainWndMessages.h"
+#include "app/OpenRgbBridge.h"
 #include "app/SyncLighting.h"
 #include "app/SyncLightingThread.h"
 #include "app/WorkerThreads.h"
@@ -77,6 +78,10 @@ struct MainWndServices {
   std::shared_ptr<koru::IDesktopPointerSettings> desktopPointer;
   // Opens the desktop's keyboard (0) or mouse (1) settings; null: its own tool.
   std::function<void(int)> openDesktopSettings;
+  // Serve OpenRGB clients from the start (--openrgb); otherwise the setting
+  // decides. The loopback port (0: any free one, for tests).
+  bool openRgbAtStart = false;
+  std::uint16_t openRgbPort = 6742;
 };
 
 class CMainWnd : public WindowImplBase,
@@ -99,6 +104,9 @@ class CMainWnd : public WindowImplBase,
   CDevicePageLists& Pages() { return pages_; }
   CInterfaceSlotList& Slots() { return slots_; }
   CSyncLightingSettingsStore& SyncSettings() { return syncSettings_; }
+  // The OpenRGB server (off by default): false when it could not listen.
+  bool SetOpenRgbServer(bool on);
+  COpenRgbBridge* OpenRgb() const { return openRgb_.get(); }
   CWorkerThreads& Workers() { return workers_; }
   CTrayIcon& Tray() { return tray_; }
   bool LightingControl() const { return lighting_.IsOn(); }
@@ -244,6 +252,7 @@ class CMainWnd : public WindowImplBase,
   std::unique_ptr<CDeviceScanner> scanner_;
   CWorkerThreads workers_;
   CLightingControlSwitch lighting_;
+  std::unique_ptr<COpenRgbBridge> openRgb_;
   CGameLightEvents games_;
   CDeviceMessageGate gate_;
   std::unique_ptr<koru::SettingsStore> ownSettings_;

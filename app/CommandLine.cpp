@@ -7,6 +7,20 @@ namespace koru {
 namespace {
 
 constexpr std::string_view kSimulate = "--simulate";
+constexpr std::string_view kOpenRgb = "--openrgb";
+constexpr std::uint16_t kOpenRgbDefaultPort = 6742;
+
+// 1 to 65535 in decimal digits only.
+std::optional<std::uint16_t> ParsePort(std::string_view text) {
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  unsigned value = 0;
+  for (char ch : text) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    value = value * 10 + unsigned(ch - '0');
+  }
+  if (value == 0 || value > 65535) return std::nullopt;
+  return std::uint16_t(value);
+}
 
 }  // namespace
 
@@ -24,6 +38,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (argument == "--tray") {
       line.startInTray = true;
+    } else if (argument == kOpenRgb) {
+      line.openRgbPort = kOpenRgbDefaultPort;
+    } else if (argument.starts_with(std::string(kOpenRgb) + "=")) {
+      line.openRgbPort = ParsePort(std::string_view(argument).substr(kOpenRgb.size() + 1));
+      if (!line.openRgbPort) {
+        line.action = CommandLine::Action::Error;
+        line.error = "--openrgb needs a port from 1 to 65535";
+        return line;
+      }
     } else if (argument == kSimulate) {
       if (i + 1 >= arguments.size()) {
         line.action = CommandLine::Action::Error;
@@ -44,7 +67,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string UsageText() {
-  return "Usage: koru7315 [--simulate LIST] [--tray] [--help] [--version]\n"
+  return "Usage: koru7315 [--simulate LIST] [--tray] [--openrgb[=PORT]] [--help] [--version]\n"
          "\n"
          "Configures the keyboard, mouse, mouse pad and headset of one maker.\n"
          "\n"
@@ -54,6 +77,8 @@ std::string UsageText() {
          "                   (also: the environment variable KORU_SIMULATE)\n"
          "  --tray           start hidden in the tray, as when the desktop session starts\n"
          "                   the program (also: KORU_START_IN_TRAY=1)\n"
+         "  --openrgb[=PORT] let OpenRGB SDK clients drive the devices, on the loopback\n"
+         "                   address only (port 6742 unless given; also the settings)\n"
          "  --help           print this text and exit\n"
          "  --version        print the version and exit\n"
          "\n"

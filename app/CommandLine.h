@@ -1,7 +1,8 @@
 #pragma once
-// The program's own command line: --help, --version, --simulate LIST and --tray.
+// The program's own command line: --help, --version, --simulate LIST, --tray and --openrgb[=PORT].
 // Qt's options (-platform, -display, ...) are taken out by Qt before this
 // reads what is left.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,9 +12,10 @@ namespace koru {
 struct CommandLine {
   enum class Action { Run, Help, Version, Error };
   Action action = Action::Run;
-  std::optional<std::string> simulate;  // the list as given; checked when chosen
-  bool startInTray = false;             // start hidden in the tray (the desktop session's autostart)
-  std::string error;                    // with Action::Error
+  std::optional<std::string> simulate;       // the list as given; checked when chosen
+  bool startInTray = false;                  // start hidden in the tray (the desktop session's autostart)
+  std::optional<std::uint16_t> openRgbPort;  // --openrgb: serve OpenRGB clients on this loopback port
+  std::string error;                         // with Action::Error
 };
 
 // The first --help or --version wins over everything after it; anything the

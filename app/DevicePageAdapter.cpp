@@ -7,6 +7,7 @@
 #include "devices/CKestroKeyboardDevice.h"
 #include "devices/CKestroMouseDevice.h"
 #include "devices/CKestroUSBDevice.h"
+#include "keys/KeyText.h"
 
 int CDevicePageAdapter::PageKind() const { return page_.GetKind(); }
 bool CDevicePageAdapter::IsChannelOpen() const { return page_.IsChannelOpen(); }
@@ -145,3 +146,25 @@ std::optional<MouseSystemStages> CDevicePageAdapter::PointerValues() const {
   if (mouse == nullptr) return std::nullopt;
   return mouse->SystemStages();
 }
+std::vector<std::string> CDevicePageAdapter::LightNames() const {
+  std::vector<std::string> names;
+  const int count = page_.GetLightCount();
+  const auto& areas = page_.NameLists().areaLightNames;
+  for (int i = 0; i < count; ++i) {
+    const char* key = Keyboard() != nullptr ? koru::keys::DefaultKeyName(i) : nullptr;
+    if (key != nullptr) names.emplace_back(key);
+    else if (std::size_t(i) < areas.size() && !areas[std::size_t(i)].empty()) names.push_back(areas[std::size_t(i)]);
+    else names.push_back("Light " + std::to_string(i + 1));
+  }
+  return names;
+}
+
+std::vector<std::string> CDevicePageAdapter::LightEffectNames() const { return page_.NameLists().effectNames; }
+
+void CDevicePageAdapter::ShowHostFrame(std::span<const std::uint32_t> packed) {
+  page_.SetHostFrame(true);
+  CLightFrame& frame = page_.Lighting().Frame();
+  for (std::size_t i = 0; i < packed.size(); ++i) frame.SetPacked(int(i), (packed[i] & 0xFFFFFF) | 0xFF000000u);
+}
+
+void CDevicePageAdapter::ReleaseHostFrame() { page_.SetHostFrame(false); }

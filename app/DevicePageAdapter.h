@@ -49,6 +49,10 @@ class CDevicePageAdapter : public IDevicePage {
   void RestoreDefaults(int screenWidth, int screenHeight) override;
   std::optional<std::uint32_t> DpiStageColour(int stage) const override;
   std::optional<MouseSystemStages> PointerValues() const override;
+  std::vector<std::string> LightNames() const override;
+  std::vector<std::string> LightEffectNames() const override;
+  void ShowHostFrame(std::span<const std::uint32_t> packed) override;
+  void ReleaseHostFrame() override;
 
  private:
   // The page when it is a keyboard's, else null.

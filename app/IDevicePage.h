@@ -10,6 +10,7 @@
 #include <span>
 
 #include <string>
+#include <vector>
 
 #include "devices/KeyboardSystemSettings.h"
 #include "devices/MouseSettings.h"
@@ -93,6 +94,16 @@ class IDevicePage {
   virtual int ResetSelectedProfile(int /*screenWidth*/, int /*screenHeight*/) { return 0; }
   // The loaded profile's keys and values back to the factory's, to the device.
   virtual void RestoreDefaults(int /*screenWidth*/, int /*screenHeight*/) {}
+
+  // ---- Lighting driven by another program (OpenRGB clients).
+  // The lights in the order of the light frame, as the key tables and the
+  // picture name them; the effect names by effect number.
+  virtual std::vector<std::string> LightNames() const { return {}; }
+  virtual std::vector<std::string> LightEffectNames() const { return {}; }
+  // A frame computed elsewhere, R | G << 8 | B << 16 per light: the picture
+  // and the device show it until ReleaseHostFrame.
+  virtual void ShowHostFrame(std::span<const std::uint32_t> /*packed*/) {}
+  virtual void ReleaseHostFrame() {}
 
   // The language changed: the texts the page put together itself are made again.
   virtual void LanguageChanged() {}

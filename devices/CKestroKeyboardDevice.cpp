@@ -334,7 +334,7 @@ int CKestroKeyboardDevice::DownloadMacros(const std::vector<int>& macros) {
 
 void CKestroKeyboardDevice::RefreshLightFrame() {
   CKestroUSBDevice::RefreshLightFrame();
-  if (GetHostLighting() == 0 || !IsHostDriven(GetLightInfo().selectItem)) return;
+  if (GetHostLighting() == 0 || (!IsHostDriven(GetLightInfo().selectItem) && !IsHostFrame())) return;
   // A failed frame is not retried at once: the next few refreshes are skipped,
   // never the user-interface thread put to sleep.
   if (framesToSkip_ > 0) {

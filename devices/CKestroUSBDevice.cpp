@@ -436,8 +436,9 @@ void CKestroUSBDevice::StopLightThread() { lightThread_.Stop(); }
 
 koru::CLightThread::PassResult CKestroUSBDevice::RunLightPass() {
   const CDeviceChannel& channel = Channel();
-  return engine_.RunPass(
-      {.open = channel.IsOpen(), .busy = channel.IsBusy(), .syncMember = channel.IsSyncLightingMember()});
+  return engine_.RunPass({.open = channel.IsOpen(),
+                          .busy = channel.IsBusy(),
+                          .syncMember = channel.IsSyncLightingMember() || IsHostFrame()});
 }
 
 void CKestroUSBDevice::ReplaceCustomEffect(std::vector<LightEffectStep> steps) {

@@ -241,6 +241,10 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   bool IsSyncLightingOffered() const { return syncOffered_; }
   // Every light shows the packed colour (see SetLightColor). Any thread.
   void SetSyncColour(uint32_t packed) { engine_.Frame().Fill(LightFrameEntry::FromPacked(packed)); }
+  // Another program computes the frame (OpenRGB clients): while set, the light
+  // thread leaves the frame alone and the refresh carries it to the device.
+  void SetHostFrame(bool on) { hostFrame_.store(on, std::memory_order_relaxed); }
+  bool IsHostFrame() const { return hostFrame_.load(std::memory_order_relaxed); }
 
   // ---- Files. Folder paths end with '/'; empty when the device folder is
   // not a plain name or there is no data folder.
@@ -407,6 +411,7 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   bool pictureChanged_ = true;
 
   std::atomic<int> hostLighting_{1};
+  std::atomic<bool> hostFrame_{false};
   std::atomic<bool> powerPolling_{true};
 
   std::unique_ptr<CBasicProfiledata> profile_;

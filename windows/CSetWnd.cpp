@@ -127,6 +127,22 @@ void CSetWnd::Prepare(const Options& options) {
   // Nothing asks for updates here: the packages bring them.
   ShowUpdateState(kNoUpdate);
   ShowConfirmButton(false);
+  setOpenRgbServer_ = options.setOpenRgbServer;
+  if (auto* check = dynamic_cast<COptionUI*>(m_pm.FindControl("openrgb_server_check"))) {
+    CPaintManagerUI::SilentFill silent(m_pm);
+    check->SetVisible(bool(setOpenRgbServer_));
+    check->Selected(options.openRgbServer, false);
+  }
+}
+
+void CSetWnd::OnOpenRgbPicked(COptionUI& check) {
+  if (!setOpenRgbServer_) return;
+  const bool wanted = check.IsSelected();
+  // A server that could not listen (the port is taken) leaves the box clear.
+  if (!setOpenRgbServer_(wanted) && wanted) {
+    CPaintManagerUI::SilentFill silent(m_pm);
+    check.Selected(false, false);
+  }
 }
 
 void CSetWnd::FillLanguages(const std::vector<Language>& languages, int current) {
@@ -298,6 +314,10 @@ void CSetWnd::Notify(TNotifyUI& msg) {
   const std::string name = msg.pSender != nullptr ? msg.pSender->GetName() : std::string();
   if (msg.sType == DUI_MSGTYPE_ITEMSELECT && name == "Language_combox_info") {
     OnLanguagePicked();
+    return;
+  }
+  if (msg.sType == DUI_MSGTYPE_SELECTCHANGED && name == "openrgb_server_check") {
+    if (auto* check = dynamic_cast<COptionUI*>(msg.pSender)) OnOpenRgbPicked(*check);
     return;
   }
   if (msg.sType == DUI_MSGTYPE_SELECTCHANGED && name == "check_name_select") {

@@ -17,6 +17,8 @@
 
 #include "windows/CAuxiliaryWnd.h"
 
+class COptionUI;
+
 class CUpdateInfoListItemUI;
 
 class CSetWnd : public CAuxiliaryWnd {
@@ -53,6 +55,10 @@ class CSetWnd : public CAuxiliaryWnd {
     std::string updateTimePath;
     // Today, for the first opening's date; null: the clock.
     std::function<std::time_t()> now;
+    // The OpenRGB server: whether it runs, and the user's choice (answers
+    // whether it runs as asked; null hides the choice).
+    bool openRgbServer = false;
+    std::function<bool(bool on)> setOpenRgbServer;
   };
 
   // Runs the window modally; 0 at once when one is already open.
@@ -87,6 +93,7 @@ class CSetWnd : public CAuxiliaryWnd {
   void Prepare(const Options& options);
   void FillLanguages(const std::vector<Language>& languages, int current);
   void OnLanguagePicked();
+  void OnOpenRgbPicked(COptionUI& check);
   void OnTickChanged();
   void ConfirmUpdate();
   void OnProgress(WPARAM step, LPARAM value);
@@ -94,6 +101,7 @@ class CSetWnd : public CAuxiliaryWnd {
   void HideHint();
 
   HWND mainWindow_ = nullptr;
+  std::function<bool(bool on)> setOpenRgbServer_;
   int state_ = kNoUpdate;
   std::string date_;
   int result_ = 0;

@@ -47,10 +47,39 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{{"--simulate", "all", "--tray"}, A::Run, "all", true},
                       LineCase{{"--tray=yes"}, A::Error, std::nullopt}));
 
+TEST(CommandLineOpenRgb, PortIsTheDefaultOrAValidNumber) {
+  struct Case {
+    std::vector<std::string> arguments;
+    koru::CommandLine::Action action;
+    std::optional<std::uint16_t> port;
+  };
+  using A = koru::CommandLine::Action;
+  const Case cases[] = {
+      {{}, A::Run, std::nullopt},
+      {{"--openrgb"}, A::Run, 6742},
+      {{"--openrgb=7000"}, A::Run, 7000},
+      {{"--openrgb=65535", "--tray"}, A::Run, 65535},
+      {{"--openrgb=0"}, A::Error, {}},
+      {{"--openrgb=65536"}, A::Error, {}},
+      {{"--openrgb=99999999999"}, A::Error, {}},
+      {{"--openrgb=-1"}, A::Error, {}},
+      {{"--openrgb="}, A::Error, {}},
+      {{"--openrgb=12ab"}, A::Error, {}},
+  };
+  for (const Case& c : cases) {
+    const koru::CommandLine line = koru::ParseCommandLine(c.arguments);
+    const std::string shown = c.arguments.empty() ? "(none)" : c.arguments[0];
+    EXPECT_EQ(line.action, c.action) << shown;
+    if (c.action == A::Run) {
+      EXPECT_EQ(line.openRgbPort, c.port) << shown;
+    }
+  }
+}
+
 TEST(CommandLineText, UsageNamesEveryOptionAndEverySimulatedDevice) {
   const std::string usage = koru::UsageText();
-  for (const char* word : {"--simulate", "--tray", "--help", "--version", "keyboard-receiver", "mouse-receiver",
-                           "mousepad", "headset", "KORU_SIMULATE"})
+  for (const char* word : {"--simulate", "--tray", "--openrgb", "--help", "--version", "keyboard-receiver",
+                           "mouse-receiver", "mousepad", "headset", "KORU_SIMULATE"})
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   EXPECT_EQ(koru::VersionText().rfind("koru7315 ", 0), 0u);
 }

@@ -77,6 +77,7 @@ class DeviceWindowTest : public ::testing::Test {
     services.settings = settings_.get();
     services.languageConfigPath = SourceDir() + "/DefaultData/Language.config";
     services.startWorkers = false;
+    services.openRgbPort = 0;  // any free port: a test never takes the real one
     if (companionOptions) services.audioCompanion = *companionOptions;
     if (confirm) services.confirm = confirm;
     services.tell = [this](std::string_view textId, std::optional<long long> number) {

@@ -14,6 +14,7 @@
 #include "platform/qt/SettingsStore.h"
 #include "tests/app/DeviceWindowTest.h"
 #include "toolkit/controls/CComboUI.h"
+#include "toolkit/controls/COptionUI.h"
 #include "toolkit/layout/CTabLayoutUI.h"
 #include "windows/CSetWnd.h"
 #include "windows/CUpdateInfoListItemUI.h"
@@ -98,6 +99,28 @@ TEST_F(SettingsWindowTest, TheOpenRequestCentresItAndOnlyOneOpens) {
         EXPECT_EQ(CSetWnd::OpenWindow(), first) << "no second window";
       },
       [this] { ::PostMessage(hwnd, kOpenSettings, 0, 0); }));
+}
+
+TEST_F(SettingsWindowTest, TheOpenRgbBoxRunsTheServerAndKeepsTheChoice) {
+  ShowAfterFirstPass();
+  ASSERT_EQ(window->OpenRgb(), nullptr) << "off by default";
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on);
+    ASSERT_TRUE(WithSettings([&](CSetWnd& settings) {
+      auto* check = dynamic_cast<COptionUI*>(settings.GetPaintManager().FindControl("openrgb_server_check"));
+      ASSERT_NE(check, nullptr);
+      EXPECT_TRUE(check->IsVisible());
+      EXPECT_EQ(check->IsSelected(), !on) << "shows whether the server runs";
+      ASSERT_TRUE(PeerOf(settings).ClickControl(check));
+    }));
+    ASSERT_EQ(window->OpenRgb() != nullptr, on);
+    if (on) {
+      EXPECT_TRUE(window->OpenRgb()->IsRunning());
+    }
+    EXPECT_EQ(
+        SettingsStore((folder / "settings.ini").string()).ReadDword(kProgramSettingsSection, kOpenRgbServerValue, 9),
+        on ? 1u : 0u);
+  }
 }
 
 TEST_F(SettingsWindowTest, SwitchingTheLanguageReTextsEveryWindowSetsTheFontsAndStoresTheChoice) {

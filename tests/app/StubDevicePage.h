@@ -56,6 +56,12 @@ class StubDevicePage : public IDevicePage {
     if (kind_ != 2) return std::nullopt;
     return pointer;
   }
+  std::vector<std::string> LightNames() const override { return lightNames; }
+  std::vector<std::string> LightEffectNames() const override { return effectNames; }
+  void ShowHostFrame(std::span<const std::uint32_t> packed) override {
+    hostFrames.emplace_back(packed.begin(), packed.end());
+  }
+  void ReleaseHostFrame() override { calls.push_back("ReleaseHostFrame"); }
 
   void SetChannelOpen(bool open) { channelOpen_ = open; }
   std::uint32_t SyncColour() const { return syncColour_; }
@@ -78,6 +84,9 @@ class StubDevicePage : public IDevicePage {
   bool powerPolling = true;
   bool syncOffered = false;
   std::vector<AudioBlock> audio;
+  std::vector<std::string> lightNames;
+  std::vector<std::string> effectNames;
+  std::vector<std::vector<std::uint32_t>> hostFrames;
 
  private:
   int kind_;
