@@ -36,11 +36,13 @@ std::shared_ptr<IAudioBackend> MakeAudioBackend(const HeadsetLocation& headset) 
   if (maker) return maker(headset);
   // The card's own controls, with the equaliser from PipeWire in front of its sink.
   return std::make_shared<EqualisingAudioBackend>(
-      std::make_shared<AlsaAudioBackend>(), [](const HeadsetLocation& location) -> std::unique_ptr<IEqualiser> {
+      std::make_shared<AlsaAudioBackend>(),
+      [](const HeadsetLocation& location) -> std::unique_ptr<IEqualiser> {
         const std::optional<int> card = FindHeadsetCard(location);
         if (!card) return nullptr;
         return PipeWireEqualiser::Connect({.alsaCard = card, .nodeName = {}}, PipeWireEqualiser::DefaultStateFile());
-      });
+      },
+      EqualisingAudioBackend::DefaultSettingsFile());
 }
 
 }  // namespace koru::audio

@@ -1,13 +1,61 @@
 #include "audio/EqualisingAudioBackend.h"
 
+#include <json/json.h>
+
 #include <charconv>
+#include <fstream>
 
 #include "audio/PropertyText.h"
+#include "platform/AtomicFile.h"
+#include "platform/DebugOutput.h"
+#include "platform/KnownFolders.h"
 
 namespace koru::audio {
 
-EqualisingAudioBackend::EqualisingAudioBackend(std::shared_ptr<IAudioBackend> card, EqualiserMaker makeEqualiser)
-    : card_(std::move(card)), makeEqualiser_(std::move(makeEqualiser)) {}
+EqualisingAudioBackend::EqualisingAudioBackend(std::shared_ptr<IAudioBackend> card, EqualiserMaker makeEqualiser,
+                                               std::string settingsFile)
+    : card_(std::move(card)), makeEqualiser_(std::move(makeEqualiser)), settingsFile_(std::move(settingsFile)) {}
+
+std::string EqualisingAudioBackend::DefaultSettingsFile() {
+  const std::string folder = UserConfigFolder();
+  return folder.empty() ? std::string() : folder + "/equaliser.json";
+}
+
+void EqualisingAudioBackend::LoadSettings() {
+  if (settingsFile_.empty()) return;
+  std::ifstream in(settingsFile_);
+  if (!in) return;
+  Json::Value root;
+  Json::CharReaderBuilder builder;
+  std::string errors;
+  if (!Json::parseFromStream(builder, in, &root, &errors) || !root.isObject()) return;
+  const Json::Value& on = root["on"];
+  const Json::Value& list = root["bands"];
+  if (!on.isBool() || !list.isArray() || list.size() != kEqualiserBands) return;
+  Bands bands{};
+  for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+    if (!list[i].isInt() || list[i].asInt() < kMinBandGain || list[i].asInt() > kMaxBandGain) return;
+    bands[i] = list[i].asInt();
+  }
+  bands_ = bands;
+  if (on.asBool()) {
+    const AudioResult result = equaliser_->Enable(bands_);
+    enabled_ = result == AudioResult::Ok;
+    if (!enabled_) DebugOutput(std::string("equaliser not switched back on: ") + DescribeAudioResult(result));
+  }
+}
+
+void EqualisingAudioBackend::SaveSettings() const {
+  if (settingsFile_.empty()) return;
+  Json::Value root;
+  root["on"] = enabled_;
+  Json::Value& list = root["bands"] = Json::Value(Json::arrayValue);
+  for (const int gain : bands_) list.append(gain);
+  // A slider drag writes often; losing the last write at a power cut is harmless.
+  if (!WriteFileAtomically(settingsFile_, Json::writeString(Json::StreamWriterBuilder(), root) + "\n",
+                           FileSync::NoWait))
+    DebugOutput("equaliser settings not saved");
+}
 
 EqualisingAudioBackend::~EqualisingAudioBackend() {
   std::lock_guard lock(mutex_);
@@ -29,7 +77,10 @@ AudioResult EqualisingAudioBackend::Open(const HeadsetLocation& headset) {
   if (card_->DeviceCount(Flow::Playback) < 1 || card_->DeviceAt(Flow::Playback, 0, device) != AudioResult::Ok)
     return opened;
   if (makeEqualiser_) equaliser_ = makeEqualiser_(headset);
-  if (equaliser_) playback_ = device;
+  if (equaliser_) {
+    playback_ = device;
+    LoadSettings();
+  }
   return opened;
 }
 
@@ -93,14 +144,20 @@ AudioResult EqualisingAudioBackend::Write(const AudioDevice& device, std::string
   if (band < 0) {
     if (number != 0 && number != 1) return AudioResult::OutOfRange;
     const AudioResult result = number == 1 ? equaliser_->Enable(bands_) : equaliser_->Disable();
-    if (result == AudioResult::Ok) enabled_ = number == 1;
+    if (result == AudioResult::Ok) {
+      enabled_ = number == 1;
+      SaveSettings();
+    }
     return result;
   }
   if (number < kMinBandGain || number > kMaxBandGain) return AudioResult::OutOfRange;
   Bands changed = bands_;
   changed[static_cast<size_t>(band)] = number;
   const AudioResult result = equaliser_->SetBands(changed);
-  if (result == AudioResult::Ok) bands_ = changed;
+  if (result == AudioResult::Ok) {
+    bands_ = changed;
+    SaveSettings();
+  }
   return result;
 }
 

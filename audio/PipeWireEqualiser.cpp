@@ -31,6 +31,8 @@ constexpr const char* kConfiguredSink = "default.configured.audio.sink";
 constexpr const char* kJsonType = "Spa:String:JSON";
 // How long the sound server may take to answer before a call counts as failed.
 constexpr int64_t kAnswerNs = 3'000'000'000;
+// How long the session manager may take to tell the default outputs.
+constexpr int64_t kMetadataNs = 1'000'000'000;
 
 struct NodeInfo {
   std::string name;
@@ -93,6 +95,7 @@ struct PipeWireEqualiser::State {
   int pendingSync = 0;
   int doneSync = -1;
   bool broken = false;
+  bool metadataHeard = false;
   Bands bands{};
 
   ~State() {
@@ -147,6 +150,17 @@ struct PipeWireEqualiser::State {
     if (metadata == nullptr) return;
     pw_metadata_set_property(metadata, 0, kConfiguredSink, value ? kJsonType : nullptr,
                              value ? value->c_str() : nullptr);
+    // The session manager keeps the metadata; its echo may come late.
+    configured = value;
+  }
+
+  // The metadata lives in the session manager's process, so a sync with the
+  // server does not wait for its properties: wait (bounded) for the first.
+  void AwaitMetadata() {
+    timespec deadline{};
+    pw_thread_loop_get_time(loop, &deadline, kMetadataNs);
+    while (metadata != nullptr && !metadataHeard && !broken)
+      if (pw_thread_loop_timed_wait_full(loop, &deadline) != 0) break;
   }
 
   bool ConfiguredIsOurs() const { return configured && NameInValue(*configured) == sinkName; }
@@ -160,7 +174,10 @@ struct PipeWireEqualiser::State {
     std::string errors;
     const bool parsed = Json::parseFromStream(builder, in, &root, &errors) && root.isObject();
     in.close();
-    if (parsed && ConfiguredIsOurs()) {
+    // The sink the file names: the headset's card may have another number now.
+    const std::string remembered =
+        parsed && root["equaliser"].isString() ? root["equaliser"].asString() : std::string(sinkName);
+    if (parsed && configured && NameInValue(*configured) == remembered) {
       const Json::Value& previous = root["previous"];
       // Only a {"name": …} value goes back; anything else clears the setting.
       if (previous.isString() && NameInValue(previous.asString())) SetConfigured(previous.asString());
@@ -232,6 +249,8 @@ void OnError(void* data, uint32_t id, int, int res, const char* message) {
 
 int OnProperty(void* data, uint32_t subject, const char* key, const char*, const char* value) {
   auto* state = static_cast<State*>(data);
+  state->metadataHeard = true;
+  pw_thread_loop_signal(state->loop, false);
   if (subject != 0) return 0;
   // No key: every property of the subject went.
   if (key == nullptr || std::string_view(key) == kConfiguredSink)
@@ -358,7 +377,10 @@ std::unique_ptr<PipeWireEqualiser> PipeWireEqualiser::Connect(const EqualiserTar
     // Globals first, then the metadata's properties.
     ready = state->Sync() && state->Sync();
   }
-  if (ready) state->RestoreFromFile();
+  if (ready) {
+    state->AwaitMetadata();
+    state->RestoreFromFile();
+  }
   pw_thread_loop_unlock(state->loop);
   if (!ready) {
     DebugOutput("PipeWire not reached: no equaliser");

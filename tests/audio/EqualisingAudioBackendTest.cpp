@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "audio/AudioBridge.h"
 #include "audio/EqualisingAudioBackend.h"
 #include "sim/SimulatedAudioBackend.h"
+#include "tests/support/TempFolder.h"
 
 using namespace koru::audio;
 using koru::sim::SimulatedAudioBackend;
@@ -44,12 +46,12 @@ class FakeEqualiser final : public IEqualiser {
 // A card without effects of its own, the equaliser (when `withEqualiser`) from the sound system.
 class EqualisingAudioBackendTest : public ::testing::Test {
  protected:
-  void Make(bool withEqualiser) {
+  void Make(bool withEqualiser, const std::string& settingsFile = {}) {
     card_->SetFeatureAnswer(Flow::Playback, "2,0,0,0,5,0,6");
     card_->SetFeatureAnswer(Flow::Capture, "0,0,0,0,0,0,0");
     EqualisingAudioBackend::EqualiserMaker maker;
     if (withEqualiser) maker = [log = log_](const HeadsetLocation&) { return std::make_unique<FakeEqualiser>(log); };
-    backend_ = std::make_shared<EqualisingAudioBackend>(card_, maker);
+    backend_ = std::make_shared<EqualisingAudioBackend>(card_, maker, settingsFile);
     ASSERT_EQ(backend_->Open({kVendor, kProduct, {}}), AudioResult::Ok);
     ASSERT_EQ(backend_->DeviceAt(Flow::Playback, 0, playback_), AudioResult::Ok);
     ASSERT_EQ(backend_->DeviceAt(Flow::Capture, 0, capture_), AudioResult::Ok);
@@ -157,6 +159,36 @@ TEST_F(EqualisingAudioBackendTest, APresetThroughTheBridgeReachesTheEqualiser) {
   ASSERT_FALSE(log_->calls.empty());
   EXPECT_EQ(log_->calls.back(), "bands 10 4 0 -3 -4 -3 -2 -1 0 0");
   EXPECT_EQ(ReadText(playback_, "Enable_EQ_GFX"), "1");
+}
+
+// The sound system forgets the equaliser with the program; the page reads the
+// curve back at the next connection and must find what it set.
+TEST_F(EqualisingAudioBackendTest, TheSwitchAndTheCurveComeBackAtTheNextStart) {
+  koru::test::TempFolder folder;
+  const std::string settings = (folder.Path() / "equaliser.json").string();
+  Make(true, settings);
+  ASSERT_EQ(backend_->Write(playback_, "EQ_Slider4", std::nullopt, int32_t{-9}), AudioResult::Ok);
+  ASSERT_EQ(backend_->Write(playback_, "Enable_EQ_GFX", std::nullopt, int32_t{1}), AudioResult::Ok);
+  backend_.reset();
+  log_->calls.clear();
+
+  Make(true, settings);
+  EXPECT_EQ(log_->calls, std::vector<std::string>{"enable 0 0 0 -9 0 0 0 0 0 0"});
+  EXPECT_EQ(ReadText(playback_, "Enable_EQ_GFX"), "1");
+  EXPECT_EQ(ReadText(playback_, "EQ_Slider4"), "-9");
+
+  // A damaged or strange file is no setting.
+  for (const char* text : {"{\"on\": true, \"bands\": [1,2,3]}", "{\"on\": 1, \"bands\": [0,0,0,0,0,0,0,0,0,0]}",
+                           "{\"on\": true, \"bands\": [0,0,0,0,0,0,0,0,0,99]}", "[]", "{\"on\": tr"}) {
+    SCOPED_TRACE(text);
+    std::ofstream(settings) << text;
+    backend_.reset();
+    log_->calls.clear();
+    Make(true, settings);
+    EXPECT_TRUE(log_->calls.empty());
+    EXPECT_EQ(ReadText(playback_, "Enable_EQ_GFX"), "0");
+    EXPECT_EQ(ReadText(playback_, "EQ_Slider10"), "0");
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QProcess>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -20,6 +21,17 @@
 #include "tests/audio_companion/PrivateSoundSession.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/WaitUntil.h"
+
+// The test starts the daemons and tools with QProcess while PipeWire's thread
+// runs; the children exec at once, so the fork needs no thread checks.
+// PipeWire's own libraries are not instrumented: the checker sees their
+// buffers handed between threads under their locks as races.
+#if defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_options() { return "die_after_fork=0"; }
+extern "C" const char* __tsan_default_suppressions() {
+  return "race:libpipewire-0.3.so\nrace:libpipewire-module-*\nrace:libspa-*\n";
+}
+#endif
 
 namespace koru::audio {
 namespace {
@@ -81,7 +93,10 @@ class PwEqualiser : public ::testing::Test {
     (void)application;
     std::string why;
     bool missing = false;
-    if (!session_.StartBus(&why) || !session_.StartSoundServer(&why, &missing))
+    // The session manager needs a bus; the test's own (dbus-run-session) will do, and
+    // keeps Qt's bus thread out of this process.
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (((bus == nullptr || *bus == '\0') && !session_.StartBus(&why)) || !session_.StartSoundServer(&why, &missing))
       GTEST_SKIP() << "no private PipeWire: " << why;
     const std::string runtime = session_.Runtime().string();
     runtimeEnv_.emplace("XDG_RUNTIME_DIR", runtime);
