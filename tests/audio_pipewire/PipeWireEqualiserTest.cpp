@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -138,15 +139,23 @@ class PwEqualiser : public ::testing::Test {
     std::vector<double> samples;
     for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
       samples.push_back(static_cast<int16_t>(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8) / 32768.0);
-    // The middle half of what was heard: no fades at either end.
+    // The median level of the 40 ms blocks (whole periods of both tones) in the
+    // middle half of what was heard:
+    // no fades at either end, and a dropout on a loaded machine moves it little.
     size_t first = 0, last = samples.size();
     while (first < last && std::abs(samples[first]) < 0.01) ++first;
     while (last > first && std::abs(samples[last - 1]) < 0.01) --last;
     const size_t quarter = (last - first) / 4;
-    double sum = 0;
-    for (size_t i = first + quarter; i < last - quarter; ++i) sum += samples[i] * samples[i];
-    const size_t count = last - first - 2 * quarter;
-    return count > 0 ? 10 * std::log10(sum / double(count) + 1e-20) : -200;
+    constexpr size_t kBlock = 1920;
+    std::vector<double> blocks;
+    for (size_t at = first + quarter; at + kBlock <= last - quarter; at += kBlock) {
+      double sum = 0;
+      for (size_t i = at; i < at + kBlock; ++i) sum += samples[i] * samples[i];
+      blocks.push_back(10 * std::log10(sum / kBlock + 1e-20));
+    }
+    if (blocks.empty()) return -200;
+    std::nth_element(blocks.begin(), blocks.begin() + std::ptrdiff_t(blocks.size() / 2), blocks.end());
+    return blocks[blocks.size() / 2];
   }
 
   test::PrivateSoundSession session_;
