@@ -209,6 +209,11 @@ TEST_F(PwEqualiser, FollowsTheBandsInFrontOfTheHeadset) {
 }
 
 TEST_F(PwEqualiser, ChangesAToneAsTheBandsSay) {
+#if defined(__SANITIZE_THREAD__)
+  // The filter runs in this process: slowed down this much it misses its cycles,
+  // and the sound it hands on has gaps. The other cases check its threads.
+  GTEST_SKIP() << "the sound is measured in the other builds";
+#endif
   auto equaliser = PipeWireEqualiser::Connect(kTarget, stateFile_);
   ASSERT_NE(equaliser, nullptr);
   ASSERT_EQ(equaliser->Enable(Bands{}), AudioResult::Ok);
