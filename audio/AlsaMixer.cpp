@@ -32,8 +32,9 @@ bool HasIds(udev_device* usb, const HeadsetLocation& headset) {
   return id("idVendor") == headset.vendorId && id("idProduct") == headset.productId;
 }
 
-// The number of the sound card on the headset's USB device.
-std::optional<int> FindCard(const HeadsetLocation& headset) {
+}  // namespace
+
+std::optional<int> FindHeadsetCard(const HeadsetLocation& headset) {
   UdevPtr<udev> context(udev_new());
   if (!context) return std::nullopt;
   // The USB device of the HID interface: the card is its sibling under it.
@@ -64,6 +65,8 @@ std::optional<int> FindCard(const HeadsetLocation& headset) {
   }
   return std::nullopt;
 }
+
+namespace {
 
 class AlsaMixer final : public IMixer {
  public:
@@ -152,7 +155,7 @@ class AlsaMixer final : public IMixer {
 }  // namespace
 
 std::unique_ptr<IMixer> OpenHeadsetMixer(const HeadsetLocation& headset) {
-  const std::optional<int> card = FindCard(headset);
+  const std::optional<int> card = FindHeadsetCard(headset);
   if (!card) return nullptr;
   const std::string name = "hw:" + std::to_string(*card);
   snd_mixer_t* mixer = nullptr;

@@ -3,6 +3,8 @@
 #include <mutex>
 
 #include "audio/AlsaAudioBackend.h"
+#include "audio/EqualisingAudioBackend.h"
+#include "audio/PipeWireEqualiser.h"
 
 namespace koru::audio {
 
@@ -32,7 +34,15 @@ AudioBackendMaker GetAudioBackendMaker() {
 std::shared_ptr<IAudioBackend> MakeAudioBackend(const HeadsetLocation& headset) {
   const AudioBackendMaker maker = GetAudioBackendMaker();
   if (maker) return maker(headset);
-  return std::make_shared<AlsaAudioBackend>();
+  // The card's own controls, with the equaliser from PipeWire in front of its sink.
+  return std::make_shared<EqualisingAudioBackend>(
+      std::make_shared<AlsaAudioBackend>(),
+      [](const HeadsetLocation& location) -> std::unique_ptr<IEqualiser> {
+        const std::optional<int> card = FindHeadsetCard(location);
+        if (!card) return nullptr;
+        return PipeWireEqualiser::Connect({.alsaCard = card, .nodeName = {}}, PipeWireEqualiser::DefaultStateFile());
+      },
+      EqualisingAudioBackend::DefaultSettingsFile());
 }
 
 }  // namespace koru::audio

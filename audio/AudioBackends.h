@@ -1,5 +1,6 @@
 #pragma once
-// Which backend a headset page gets: the ALSA card unless the program or a
+// Which backend a headset page gets: the ALSA card (with the PipeWire
+// equaliser in front of its sink where there is one) unless the program or a
 // test set another maker (the simulated headset's in-memory card). Each page
 // asks for its own backend when its headset connects. Any thread.
 #include <functional>

@@ -29,6 +29,10 @@ inline constexpr std::array<Bands, kLastFactoryPreset> kFactoryPresets{{
     {2, 1, -2, -4, -8, 4, 12, 16, 18, 15},
 }};
 
+// The bands' centre frequencies in Hz, an octave apart, lowest first.
+inline constexpr std::array<double, kEqualiserBands> kBandFrequencies{31.25, 62.5, 125,  250,  500,
+                                                                      1000,  2000, 4000, 8000, 16000};
+
 // The curve of factory preset 1..12; none for 13 and anything else.
 inline std::optional<Bands> FactoryPreset(int preset) {
   if (preset < kFirstPreset || preset > kLastFactoryPreset) return std::nullopt;

@@ -5,6 +5,7 @@
 // headsets name them as they like ("Headset", "PCM", "Mic", …). AlsaMixer is
 // the real one; tests use a fake. Not thread-safe: the backend locks.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,5 +42,8 @@ class IMixer {
 // its HID interface (or, without a HID path, the USB device with its ids),
 // found through udev. Null when there is none or ALSA cannot open it.
 std::unique_ptr<IMixer> OpenHeadsetMixer(const HeadsetLocation& headset);
+
+// The number of the ALSA card on the headset's USB device; none without one.
+std::optional<int> FindHeadsetCard(const HeadsetLocation& headset);
 
 }  // namespace koru::audio

@@ -33,6 +33,7 @@
 
 #include "audio/companion/AudioRecordCompanion.h"
 #include "audio/companion/levels/AudioLevels.h"
+#include "bench/support/ProcessCpu.h"
 #include "platform/RegisteredMessages.h"
 #include "platform/qt/MessageService.h"
 #include "tests/audio_companion/PrivateSoundSession.h"
@@ -41,6 +42,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using koru::audio::BandLevels;
+using koru::bench::CpuSeconds;
+using koru::bench::PrintThreads;
+using koru::bench::ThreadCpu;
 
 constexpr int kRate = 48000;
 constexpr double kToneHz = 1000;
@@ -68,47 +72,6 @@ struct Arrivals : koru::IExternalMessageSink {
   };
   std::vector<Block> blocks;
 };
-
-double CpuSeconds(qint64 pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), {});
-  // Fields after the command name in parentheses: utime and stime are 14 and 15.
-  std::istringstream rest(text.substr(text.rfind(')') + 2));
-  std::string field;
-  double ticks = 0;
-  for (int i = 3; i <= 15 && rest >> field; ++i)
-    if (i >= 14) ticks += std::stod(field);
-  return ticks / double(sysconf(_SC_CLK_TCK));
-}
-
-// CPU seconds of each thread of a process, by thread name.
-std::map<std::string, double> ThreadCpu(qint64 pid) {
-  std::map<std::string, double> threads;
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  std::error_code error;
-  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-    std::ifstream stat(task.path() / "stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
-    const std::size_t open = text.find('('), close = text.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    std::istringstream rest(text.substr(close + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i)
-      if (i >= 14) ticks += std::stod(field);
-    threads[text.substr(open + 1, close - open - 1)] += ticks / double(sysconf(_SC_CLK_TCK));
-  }
-  return threads;
-}
-
-void PrintThreads(const std::map<std::string, double>& before, const std::map<std::string, double>& after,
-                  double wall) {
-  for (const auto& [name, seconds] : after) {
-    const auto was = before.find(name);
-    const double used = seconds - (was == before.end() ? 0.0 : was->second);
-    std::printf("    thread %-16s %.2f %%\n", name.c_str(), 100.0 * used / wall);
-  }
-}
 
 // Runs the event loop for `seconds`.
 void RunFor(double seconds) {
