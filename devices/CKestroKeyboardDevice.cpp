@@ -129,46 +129,7 @@ void CKestroKeyboardDevice::SelectKey(int key) {
   ShowKeyOnPanel();
 }
 
-bool CKestroKeyboardDevice::GetKeyItem(int key, KeyListItem& out) const {
-  if (key < 0 || key >= static_cast<int>(keyList_.size())) return false;
-  out = keyList_[static_cast<size_t>(key)];
-  return true;
-}
-
-int CKestroKeyboardDevice::ApplyKeyItem(int key, const KeyListItem& item) {
-  if (key < 0 || key >= static_cast<int>(keyList_.size())) return 0;
-  keyList_[static_cast<size_t>(key)] = item;
-  if (IsProfileLoaded()) Profile().SetKeyList(keyList_);
-  const int result = DownloadKeyAssignments(0);
-  if (m_pManager != nullptr) {
-    CPaintManagerUI::SilentFill silent(*m_pManager);
-    RefreshKeyTexts();
-  }
-  return result;
-}
-
-int CKestroKeyboardDevice::DownloadUsedMacros() {
-  std::vector<int> macros;
-  CollectUsedMacros(macros);
-  return DownloadMacros(macros);
-}
-
-void CKestroKeyboardDevice::ValidateMacroAssignments() {
-  LoadNameLists();
-  const int macros = MacroCount();
-  bool changed = false;
-  for (KeyListItem& item : keyList_) {
-    const KeyAssignment& code = item.assignment;
-    if (koru::KeyCode::FromPacked(code.Packed()).IsMacro() && code.b1 >= macros) {
-      item.assignment = item.defaultAssignment;
-      changed = true;
-    }
-  }
-  if (!changed || !IsProfileLoaded()) return;
-  Profile().SetKeyList(keyList_);
-  LoadNameLists();
-  RefreshKeyTexts();
-}
+void CKestroKeyboardDevice::ValidateMacroAssignments() { DropLostMacroAssignments(); }
 
 void CKestroKeyboardDevice::ResetToDefaultProfile() {
   if (!IsProfileLoaded() || !Profile().ResetToTemplate()) return;
@@ -295,41 +256,12 @@ void CKestroKeyboardDevice::CollectUsedMacros(std::vector<int>& macros) {
 void CKestroKeyboardDevice::LoadNameLists() {
   CKestroUSBDevice::LoadNameLists();
   nameLists_.customLightNames.assign(std::begin(kCustomGroupNames), std::end(kCustomGroupNames));
-  nameLists_.macroNames.clear();
-  const std::string folder = GetDataFolder();
-  if (folder.empty()) return;
-  koru::MacroLibrary library(folder);
-  library.Load();
-  nameLists_.macroNames = library.Names();
+  LoadMacroNames();
 }
 
 int CKestroKeyboardDevice::DownloadMacros(const std::vector<int>& macros) {
-  using Outcome = koru::MacroDownload::Outcome;
-  if (macros.empty()) return 0;
-  const std::string folder = GetDataFolder();
-  if (folder.empty()) return kMacrosNotSent;
-  koru::MacroLibrary library(folder);
-  library.Load();
-  // A macro that cannot be read is not left out: every later slot would move.
-  std::vector<std::vector<koru::MacroEvent>> events;
-  for (int number : macros) {
-    koru::MacroContent content;
-    if (library.ReadEvents(number, content) != koru::MacroResult::Done) return kMacrosNotSent;
-    events.push_back(std::move(content.events));
-  }
-  const koru::MacroDownload result = driver_.DownloadMacros(events);
-  switch (result.outcome) {
-    case Outcome::NothingNeeded:
-    case Outcome::Sent:
-      return 0;
-    case Outcome::TooLarge:
-      return result.excessEvents;
-    case Outcome::NoMemory:
-      return kNoMacroMemory;
-    case Outcome::NotSent:
-      break;
-  }
-  return kMacrosNotSent;
+  return SendMacros(
+      macros, [this](std::span<const std::vector<koru::MacroEvent>> events) { return driver_.DownloadMacros(events); });
 }
 
 void CKestroKeyboardDevice::RefreshLightFrame() {
@@ -345,13 +277,6 @@ void CKestroKeyboardDevice::RefreshLightFrame() {
 }
 
 // ---- The system page and the key pictures' texts
-
-std::string CKestroKeyboardDevice::TextOf(std::string_view id) {
-  if (textTest_ == nullptr) textTest_ = FindSubControl("text_test");
-  if (textTest_ == nullptr) return CResourceManager::GetInstance().GetText(id);
-  textTest_->SetText(id);
-  return textTest_->GetText();
-}
 
 void CKestroKeyboardDevice::RefreshControls() {
   LoadNameLists();

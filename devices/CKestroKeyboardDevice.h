@@ -109,11 +109,6 @@ class CKestroKeyboardDevice : public CKestroUSBDevice {
   void EnableKeyButtons();
   // ---- Keys, for the key assignment panel
   bool IsFnLayerShown() const override { return fnKeysetFlag_; }
-  bool GetKeyItem(int key, KeyListItem& out) const override;
-  int ApplyKeyItem(int key, const KeyListItem& item) override;
-  int DownloadUsedMacros() override;
-  // A language text as the page's controls show it (through the hidden "text_test").
-  std::string TextOf(std::string_view id);
 
   // What a notification asks, on the user-interface thread.
   void HandleDeviceNotification(const koru::KeyboardNotification& notification) override;
@@ -125,13 +120,13 @@ class CKestroKeyboardDevice : public CKestroUSBDevice {
  protected:
   std::unique_ptr<CBasicProfiledata> MakeProfile() const override;
   std::vector<KeyListItem>* EditableKeyList() override { return &keyList_; }
+  void RefreshKeyAssignmentTexts() override { RefreshKeyTexts(); }
   const char* LightThreadExitLine() const override { return "KB灯光线程设定退出"; }
 
  private:
   // The record into the page and the profile (which is saved).
   void ReadSettingsIntoPage();
   koru::KeyboardRecordLimits RecordLimits();
-  int MacroCount() const { return static_cast<int>(nameLists_.macroNames.size()); }
   void StoreSystemStages();
 
   koru::CKeyboardDriver driver_{connection_};
@@ -143,5 +138,4 @@ class CKestroKeyboardDevice : public CKestroUSBDevice {
   uint16_t lastNotification_ = 0;
   int framesToSkip_ = 0;
   koru::CKeyboardSystemControls systemControls_{*this};
-  CControlUI* textTest_ = nullptr;
 };

@@ -142,13 +142,6 @@ void CKestroMouseDevice::SelectSettingsPage(int page) {
   }
 }
 
-std::string CKestroMouseDevice::TextOf(std::string_view id) {
-  if (textTest_ == nullptr) textTest_ = FindSubControl("text_test");
-  if (textTest_ == nullptr) return CResourceManager::GetInstance().GetText(id);
-  textTest_->SetText(id);
-  return textTest_->GetText();
-}
-
 void CKestroMouseDevice::RefreshControls() {
   LoadNameLists();
   if (m_pManager == nullptr) return;
@@ -343,12 +336,7 @@ void CKestroMouseDevice::ReadSettingsIntoPage() {
 
 void CKestroMouseDevice::LoadNameLists() {
   CKestroUSBDevice::LoadNameLists();
-  nameLists_.macroNames.clear();
-  const std::string folder = GetDataFolder();
-  if (folder.empty()) return;
-  koru::MacroLibrary library(folder);
-  library.Load();
-  nameLists_.macroNames = library.Names();
+  LoadMacroNames();
 }
 
 // ---- Writing the mouse
@@ -393,31 +381,8 @@ void CKestroMouseDevice::CollectUsedMacros(std::vector<int>& macros) {
 }
 
 int CKestroMouseDevice::DownloadMacros(const std::vector<int>& macros) {
-  using Outcome = koru::MacroDownload::Outcome;
-  if (macros.empty()) return 0;
-  const std::string folder = GetDataFolder();
-  if (folder.empty()) return kMacrosNotSent;
-  koru::MacroLibrary library(folder);
-  library.Load();
-  std::vector<std::vector<koru::MacroEvent>> events;
-  for (int number : macros) {
-    koru::MacroContent content;
-    if (library.ReadEvents(number, content) != koru::MacroResult::Done) return kMacrosNotSent;
-    events.push_back(std::move(content.events));
-  }
-  const koru::MacroDownload result = driver_.DownloadMacros(events);
-  switch (result.outcome) {
-    case Outcome::NothingNeeded:
-    case Outcome::Sent:
-      return 0;
-    case Outcome::TooLarge:
-      return result.excessEvents;
-    case Outcome::NoMemory:
-      return kNoMacroMemory;
-    case Outcome::NotSent:
-      break;
-  }
-  return kMacrosNotSent;
+  return SendMacros(
+      macros, [this](std::span<const std::vector<koru::MacroEvent>> events) { return driver_.DownloadMacros(events); });
 }
 
 koru::ShootDownload CKestroMouseDevice::DownloadShootPatterns() {
@@ -434,23 +399,7 @@ koru::ShootDownload CKestroMouseDevice::DownloadShootPatterns() {
   return driver_.DownloadShootPatterns(patterns);
 }
 
-void CKestroMouseDevice::ValidateMacroAssignments() {
-  LoadNameLists();
-  const int macros = MacroCount();
-  bool changed = false;
-  for (KeyListItem& item : keyList_) {
-    const KeyAssignment& code = item.assignment;
-    if (koru::KeyCode::FromPacked(code.Packed()).IsMacro() && code.b1 >= macros) {
-      item.assignment = item.defaultAssignment;
-      changed = true;
-    }
-  }
-  if (!changed || !IsProfileLoaded()) return;
-  Profile().SetKeyList(keyList_);
-  if (m_pManager == nullptr) return;
-  CPaintManagerUI::SilentFill silent(*m_pManager);
-  RefreshButtonTexts();
-}
+void CKestroMouseDevice::ValidateMacroAssignments() { DropLostMacroAssignments(); }
 
 void CKestroMouseDevice::ResetToDefaultProfile() {
   if (!IsProfileLoaded() || !Profile().ResetToTemplate()) return;
@@ -465,30 +414,6 @@ void CKestroMouseDevice::ResetToDefaultProfile() {
 }
 
 // ---- Buttons
-
-bool CKestroMouseDevice::GetKeyItem(int key, KeyListItem& out) const {
-  if (key < 0 || key >= static_cast<int>(keyList_.size())) return false;
-  out = keyList_[static_cast<size_t>(key)];
-  return true;
-}
-
-int CKestroMouseDevice::ApplyKeyItem(int key, const KeyListItem& item) {
-  if (key < 0 || key >= static_cast<int>(keyList_.size())) return 0;
-  keyList_[static_cast<size_t>(key)] = item;
-  if (IsProfileLoaded()) Profile().SetKeyList(keyList_);
-  const int result = DownloadKeyAssignments(0);
-  if (m_pManager != nullptr) {
-    CPaintManagerUI::SilentFill silent(*m_pManager);
-    RefreshButtonTexts();
-  }
-  return result;
-}
-
-int CKestroMouseDevice::DownloadUsedMacros() {
-  std::vector<int> macros;
-  CollectUsedMacros(macros);
-  return DownloadMacros(macros);
-}
 
 void CKestroMouseDevice::SelectKey(int key) {
   if (key < 0 || key >= koru::kMouseButtons) return;

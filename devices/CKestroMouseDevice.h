@@ -52,9 +52,6 @@ class CKestroMouseDevice : public CKestroUSBDevice {
   void RefreshLightFrame() override;
 
   // ---- Buttons, for the key assignment panel
-  bool GetKeyItem(int key, KeyListItem& out) const override;
-  int ApplyKeyItem(int key, const KeyListItem& item) override;
-  int DownloadUsedMacros() override;
   void SelectKey(int key) override;
 
   // ---- Mouse-only operations
@@ -71,7 +68,6 @@ class CKestroMouseDevice : public CKestroUSBDevice {
   bool ApplyTypedDpi(int stage, const std::string& text, int screenWidth, int screenHeight);
   // While a stage's slider moves: its edit shows the value, nothing is stored.
   void ShowDpiWhileMoving(int stage, int position);
-  std::string TextOf(std::string_view id);
 
   void HandleDeviceNotification(const koru::KeyboardNotification& notification) override;
 
@@ -84,12 +80,12 @@ class CKestroMouseDevice : public CKestroUSBDevice {
  protected:
   std::unique_ptr<CBasicProfiledata> MakeProfile() const override;
   std::vector<KeyListItem>* EditableKeyList() override { return &keyList_; }
+  void RefreshKeyAssignmentTexts() override { RefreshButtonTexts(); }
 
  private:
   // The record into the page and the profile (which is saved).
   void ReadSettingsIntoPage();
   koru::MouseRecordValues RecordValues();
-  int MacroCount() const { return static_cast<int>(nameLists_.macroNames.size()); }
   void StoreStages();
   void ShowDpiStages();
   void ShowSystemValues();
@@ -108,7 +104,6 @@ class CKestroMouseDevice : public CKestroUSBDevice {
   CControlUI* logoButton_ = nullptr;
   int logoLight_ = -1;
   CListUI* buttonList_ = nullptr;
-  CControlUI* textTest_ = nullptr;
   // The screen of the last settings written, for writes the page makes itself.
   koru::MouseScreen screen_{1, 0, 0};
   uint16_t lastNotification_ = 0;

@@ -10,6 +10,7 @@
 #include "devices/IShootPanel.h"
 #include "devices/PictureBinding.h"
 #include "devices/core/LightingTables.h"
+#include "keys/KeyCode.h"
 #include "platform/DebugOutput.h"
 #include "profiles/CBasicProfiledata.h"
 #include "profiles/CheckedValue.h"
@@ -23,6 +24,7 @@
 #include "protocol/DeviceCommands.h"
 #include "toolkit/controls/COptionUI.h"
 #include "toolkit/core/CPaintManagerUI.h"
+#include "toolkit/core/CResourceManager.h"
 #include "toolkit/layout/CTabLayoutUI.h"
 #include "toolkit/window/WindowRegistry.h"
 
@@ -668,4 +670,99 @@ void CKestroUSBDevice::StartSyncThreads(NotificationDecoder decode, const char* 
 void CKestroUSBDevice::StopSyncThreads() {
   cableReader_.Stop();
   receiverReader_.Stop();
+}
+
+// ---- Keys and macros of the kinds with a key list
+
+bool CKestroUSBDevice::GetKeyItem(int key, KeyListItem& out) const {
+  const std::vector<KeyListItem>* keys = EditableKeyList();
+  if (keys == nullptr || key < 0 || key >= static_cast<int>(keys->size())) return false;
+  out = (*keys)[static_cast<size_t>(key)];
+  return true;
+}
+
+int CKestroUSBDevice::ApplyKeyItem(int key, const KeyListItem& item) {
+  std::vector<KeyListItem>* keys = EditableKeyList();
+  if (keys == nullptr || key < 0 || key >= static_cast<int>(keys->size())) return 0;
+  (*keys)[static_cast<size_t>(key)] = item;
+  if (IsProfileLoaded()) Profile().SetKeyList(*keys);
+  const int result = DownloadKeyAssignments(0);
+  if (m_pManager != nullptr) {
+    CPaintManagerUI::SilentFill silent(*m_pManager);
+    RefreshKeyAssignmentTexts();
+  }
+  return result;
+}
+
+int CKestroUSBDevice::DownloadUsedMacros() {
+  std::vector<int> macros;
+  CollectUsedMacros(macros);
+  return DownloadMacros(macros);
+}
+
+void CKestroUSBDevice::DropLostMacroAssignments() {
+  LoadNameLists();
+  std::vector<KeyListItem>* keys = EditableKeyList();
+  if (keys == nullptr) return;
+  const int macros = MacroCount();
+  bool changed = false;
+  for (KeyListItem& item : *keys) {
+    const KeyAssignment& code = item.assignment;
+    if (koru::KeyCode::FromPacked(code.Packed()).IsMacro() && code.b1 >= macros) {
+      item.assignment = item.defaultAssignment;
+      changed = true;
+    }
+  }
+  if (!changed || !IsProfileLoaded()) return;
+  Profile().SetKeyList(*keys);
+  if (m_pManager == nullptr) return;
+  CPaintManagerUI::SilentFill silent(*m_pManager);
+  RefreshKeyAssignmentTexts();
+}
+
+void CKestroUSBDevice::LoadMacroNames() {
+  nameLists_.macroNames.clear();
+  const std::string folder = GetDataFolder();
+  if (folder.empty()) return;
+  koru::MacroLibrary library(folder);
+  library.Load();
+  nameLists_.macroNames = library.Names();
+}
+
+int CKestroUSBDevice::SendMacros(
+    const std::vector<int>& macros,
+    const std::function<koru::MacroDownload(std::span<const std::vector<koru::MacroEvent>>)>& send) {
+  using Outcome = koru::MacroDownload::Outcome;
+  if (macros.empty()) return 0;
+  const std::string folder = GetDataFolder();
+  if (folder.empty()) return kMacrosNotSent;
+  koru::MacroLibrary library(folder);
+  library.Load();
+  // A macro that cannot be read is not left out: every later slot would move.
+  std::vector<std::vector<koru::MacroEvent>> events;
+  for (int number : macros) {
+    koru::MacroContent content;
+    if (library.ReadEvents(number, content) != koru::MacroResult::Done) return kMacrosNotSent;
+    events.push_back(std::move(content.events));
+  }
+  const koru::MacroDownload result = send(events);
+  switch (result.outcome) {
+    case Outcome::NothingNeeded:
+    case Outcome::Sent:
+      return 0;
+    case Outcome::TooLarge:
+      return result.excessEvents;
+    case Outcome::NoMemory:
+      return kNoMacroMemory;
+    case Outcome::NotSent:
+      break;
+  }
+  return kMacrosNotSent;
+}
+
+std::string CKestroUSBDevice::TextOf(std::string_view id) {
+  if (textTest_ == nullptr) textTest_ = FindSubControl("text_test");
+  if (textTest_ == nullptr) return CResourceManager::GetInstance().GetText(id);
+  textTest_->SetText(id);
+  return textTest_->GetText();
 }

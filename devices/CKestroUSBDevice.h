@@ -13,7 +13,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "devices/core/DeviceConnection.h"
 #include "devices/core/KeyboardNotification.h"
 #include "devices/core/LightingEngine.h"
+#include "devices/core/MacroDownload.h"
 #include "devices/core/NotificationReader.h"
 #include "profiles/MemoryListView.h"
 #include "profiles/ProfileListStore.h"
@@ -119,6 +122,13 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   // to remove for the image to fit (> 0), kNoMacroMemory, or kMacrosNotSent
   // (no device, a command failed, or a macro could not be read).
   virtual int DownloadMacros(const std::vector<int>& macros);
+  // ---- Keys, for the key assignment panel (kinds with a key list)
+  bool GetKeyItem(int key, KeyListItem& out) const override;
+  // Stored, into the profile (not saved), the key tables sent, the texts redrawn.
+  int ApplyKeyItem(int key, const KeyListItem& item) override;
+  int DownloadUsedMacros() override;
+  // A language text as the page's controls show it (through the hidden "text_test").
+  std::string TextOf(std::string_view id);
   int WriteDeviceSettings(int bank, int activeProfile, int flag, int screenWidth, int screenHeight) override;
   // Bank 0, made the active one (the kinds with onboard profiles write the one in use).
   int WriteCurrentSettings(int screenWidth, int screenHeight) override;
@@ -318,6 +328,17 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
   virtual std::unique_ptr<CBasicProfiledata> MakeProfile() const;
   // The key list in use of kinds whose keys take assignments; null for the others.
   virtual std::vector<KeyListItem>* EditableKeyList() { return nullptr; }
+  // The texts the picture shows of the keys' assignments (called inside a silent fill).
+  virtual void RefreshKeyAssignmentTexts() {}
+  // Keys assigned a macro the library no longer has fall back to their
+  // default (in the profile in memory; nothing is saved here); the texts follow.
+  void DropLostMacroAssignments();
+  // The macro names of the device's macro library into the name lists.
+  void LoadMacroNames();
+  int MacroCount() const { return static_cast<int>(nameLists_.macroNames.size()); }
+  // The macros by number, read from the library and sent by `send`, as DownloadMacros answers.
+  int SendMacros(const std::vector<int>& macros,
+                 const std::function<koru::MacroDownload(std::span<const std::vector<koru::MacroEvent>>)>& send);
   const std::vector<KeyListItem>* EditableKeyList() const {
     return const_cast<CKestroUSBDevice*>(this)->EditableKeyList();
   }
@@ -369,6 +390,7 @@ class CKestroUSBDevice : public CHorizontalLayoutUI,
 
  private:
   koru::PageLife life_{this};
+  CControlUI* textTest_ = nullptr;
 
   void ReportDataFolderProblem();
   // Finds the lighting panel and gives it the kind, the effect names and the page's values.
