@@ -44,8 +44,9 @@ const char* NameOfKind(int kind) {
   }
 }
 
-// The key frame stream takes host frames; the other kinds show effects only.
-bool TakesHostFrames(int kind) { return kind == kKindKeyboard; }
+// The keyboard takes host frames through its frame stream, the headset as its
+// light output reports; the mouse and the pad show their own effects only.
+bool TakesHostFrames(int kind) { return kind == kKindKeyboard || kind == kKindHeadset; }
 
 }  // namespace
 

@@ -82,6 +82,13 @@ TEST_F(OpenRgbBridgeTest, ControllersNameTheLightsAndEffectsOfConnectedPages) {
   EXPECT_EQ(m.controller.zones.size(), 2u);
   EXPECT_EQ(m.controller.zones[1].name, "Logo");
 
+  StubDevicePage headset{kKindHeadset};
+  headset.lightNames = {"Left", "Right"};
+  headset.effectNames = {"Breathing"};
+  const ControllerEntry h = COpenRgbBridge::ControllerOf(headset);
+  ASSERT_GE(h.directMode, 0) << "the headset shows host frames as its light reports";
+  EXPECT_EQ(h.controller.modes[size_t(h.directMode)].name, "Direct");
+
   Start();
   Client client(bridge.Port());
   EXPECT_EQ(client.Ask(kRequestControllerCount), 2u) << "the closed pad is left out";
