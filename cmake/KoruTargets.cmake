@@ -1,6 +1,12 @@
 # Shared flags and helpers for the project's own targets.
 
 set(KORU_WARNINGS -Wall -Wextra -Werror)
+# GCC 12's -Wrestrict reports overlaps that cannot happen inside std::string
+# once -O3 inlines it ("text" + string, assigning short literals); it stays a
+# warning there instead of failing the optimised builds.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND KORU_WARNINGS $<$<CONFIG:Release,RelWithDebInfo>:-Wno-error=restrict>)
+endif()
 set(KORU_SAN_FLAGS "")
 if(KORU_SANITIZE)
   set(KORU_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -115,8 +115,11 @@ bool KdePointerSettings::Apply(const PointerValues& v) {
 }
 
 std::string SetIniValue(std::string_view text, std::string_view group, std::string_view key, std::string_view value) {
-  const std::string header = "[" + std::string(group) + "]";
-  const std::string line = std::string(key) + "=" + std::string(value);
+  // Appended piece by piece: GCC's -O3 warns (wrongly) about `"text" + std::string`.
+  std::string header("[");
+  header.append(group).append("]");
+  std::string line(key);
+  line.append("=").append(value);
   std::vector<std::string> lines = Split(text, '\n');
   const bool endsWithBreak = !text.empty() && text.back() == '\n';
   if (endsWithBreak || text.empty()) lines.pop_back();

@@ -59,7 +59,8 @@ bool ApplyStep(Mouse& mouse, const ApplyData& d, int step) {
   }
 }
 
-void BM_MouseFullApply(benchmark::State& state) {
+// Steps `first`..`last` of the apply, each iteration; one session per step.
+void RunApply(benchmark::State& state, int first, int last) {
   const bool receiver = state.range(0) != 0;
   Mouse mouse(receiver);
   if (!mouse.driver.ReadLayout()) {
@@ -71,39 +72,21 @@ void BM_MouseFullApply(benchmark::State& state) {
   const double cpuStart = koru::bench::ThreadCpuUs();
   for (auto _ : state) {
     const auto before = mouse.firmware->FrameCount();
-    const bool ok =
-        ApplyStep(mouse, d, 0) && ApplyStep(mouse, d, 1) && ApplyStep(mouse, d, 2) && ApplyStep(mouse, d, 3);
-    if (!ok) {
-      state.SkipWithError("mouse apply failed");
-      return;
+    for (int step = first; step <= last; ++step) {
+      if (!ApplyStep(mouse, d, step)) {
+        state.SkipWithError("mouse apply failed");
+        return;
+      }
     }
     frames = mouse.firmware->FrameCount() - before;
   }
-  koru::bench::ReportAgainstFloor(state, frames, 4, receiver, koru::bench::ThreadCpuUs() - cpuStart);
+  koru::bench::ReportAgainstFloor(state, frames, last - first + 1, receiver, koru::bench::ThreadCpuUs() - cpuStart);
 }
 
+void BM_MouseFullApply(benchmark::State& state) { RunApply(state, 0, 3); }
+
 // The steps one by one, to see where a route spends its time.
-void BM_MouseApplyStep(benchmark::State& state) {
-  const bool receiver = state.range(0) != 0;
-  const int step = int(state.range(1));
-  Mouse mouse(receiver);
-  if (!mouse.driver.ReadLayout()) {
-    state.SkipWithError("mouse layout read failed");
-    return;
-  }
-  const ApplyData d = MakeApplyData();
-  uint64_t frames = 0;
-  const double cpuStart = koru::bench::ThreadCpuUs();
-  for (auto _ : state) {
-    const auto before = mouse.firmware->FrameCount();
-    if (!ApplyStep(mouse, d, step)) {
-      state.SkipWithError("step failed");
-      return;
-    }
-    frames = mouse.firmware->FrameCount() - before;
-  }
-  koru::bench::ReportAgainstFloor(state, frames, 1, receiver, koru::bench::ThreadCpuUs() - cpuStart);
-}
+void BM_MouseApplyStep(benchmark::State& state) { RunApply(state, int(state.range(1)), int(state.range(1))); }
 
 BENCHMARK(BM_MouseFullApply)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MouseApplyStep)->ArgsProduct({{0, 1}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond)->UseRealTime();
